@@ -1,0 +1,13 @@
+// The tagrove subcommands; each returns the process exit status.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace Tagrove {
+
+using Arguments = std::span<const std::string_view>;
+
+int RunTags(Arguments args);
+
+} // namespace Tagrove

@@ -1,0 +1,45 @@
+#include "cli/Commands.h"
+
+#include <clocale>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    int (*run)(Tagrove::Arguments);
+    const char* usage;
+};
+
+constexpr Command kCommands[] = {
+    {"tags", Tagrove::RunTags, "tags [PATH]            list the known tags below PATH (all without one)"},
+};
+
+int PrintUsage(FILE* out)
+{
+    std::fputs("usage: tagrove COMMAND [ARGS]\n\ncommands:\n", out);
+    for (const Command& command : kCommands)
+        std::fprintf(out, "  %s\n", command.usage);
+    return out == stderr ? 2 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Dates follow the user's locale; everything else stays in the C locale.
+    std::setlocale(LC_TIME, "");
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty())
+        return PrintUsage(stderr);
+    if (args[0] == "-h" || args[0] == "--help" || args[0] == "help")
+        return PrintUsage(stdout);
+    for (const Command& command : kCommands) {
+        if (args[0] == command.name)
+            return command.run(Tagrove::Arguments(args).subspan(1));
+    }
+    std::fprintf(stderr, "tagrove: unknown command '%.*s'\n", int(args[0].size()), args[0].data());
+    return PrintUsage(stderr);
+}

@@ -1,0 +1,72 @@
+#include "core/TavObject.h"
+
+#include <cstring>
+
+namespace TAVLib {
+
+bool IsClass(const CTavRefCounted* object, const CTavClassInfo& record)
+{
+    return object && object->GetClassInfo() == &record;
+}
+
+bool IsKindOf(const CTavRefCounted* object, const CTavClassInfo& record)
+{
+    if (!object)
+        return false;
+    for (const CTavClassInfo* info = object->GetClassInfo(); info; info = info->base) {
+        if (info == &record)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+struct ResultText {
+    TavResult code;
+    const char* name;
+    const char* message;
+};
+
+constexpr ResultText kResultTexts[] = {
+    {TAV_E_IO_OUTOFRANGE, "TAV_E_IO_OUTOFRANGE", "position or range beyond the end of the data"},
+    {TAV_E_IMAGE_NOTOPEN, "TAV_E_IMAGE_NOTOPEN", "not a recognised image file"},
+    {TAV_E_IO_ALREADYOPEN, "TAV_E_IO_ALREADYOPEN", "already open"},
+    {TAV_E_IO_NOBUFFER, "TAV_E_IO_NOBUFFER", "no data"},
+    {TAV_E_IMAGE_WRITENOTSUPPORTED, "TAV_E_IMAGE_WRITENOTSUPPORTED", "writing metadata to this image format is not supported"},
+    {TAV_E_IMAGE_UNKNOWNTYPE, "TAV_E_IMAGE_UNKNOWNTYPE", "unknown image type"},
+    {TAV_E_METADATA_READ, "TAV_E_METADATA_READ", "the metadata could not be read"},
+    {TAV_E_METADATA_WRITE, "TAV_E_METADATA_WRITE", "the metadata could not be written"},
+    {TAV_E_THUMB_DATA, "TAV_E_THUMB_DATA", "the image data could not be read"},
+    {TAV_E_THUMB_DECODE, "TAV_E_THUMB_DECODE", "the image could not be decoded"},
+};
+
+const ResultText* FindResultText(TavResult result)
+{
+    for (const ResultText& text : kResultTexts) {
+        if (text.code == result)
+            return &text;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const char* GetResultName(TavResult result)
+{
+    const ResultText* text = FindResultText(result);
+    return text ? text->name : nullptr;
+}
+
+const char* GetResultMessage(TavResult result)
+{
+    if (result == S_OK)
+        return "success";
+    if (const ResultText* text = FindResultText(result))
+        return text->message;
+    if ((static_cast<uint32_t>(result) & 0xFFFF0000u) == 0x80070000u)
+        return std::strerror(static_cast<int>(result & 0xFFFF));
+    return "unexpected error";
+}
+
+} // namespace TAVLib

@@ -1,0 +1,31 @@
+// Small text helpers shared by the value kinds and the formatters.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+namespace TAVLib {
+
+// printf into a std::string.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void AppendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Calls take(token) for each run of characters outside separators, in order,
+// until take returns false. Returns false when it was stopped that way.
+template <class Take>
+bool ForEachToken(std::string_view text, std::string_view separators, Take take)
+{
+    size_t pos = text.find_first_not_of(separators);
+    while (pos != std::string_view::npos) {
+        size_t end = text.find_first_of(separators, pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (!take(std::string(text.substr(pos, end - pos))))
+            return false;
+        pos = text.find_first_not_of(separators, end);
+    }
+    return true;
+}
+
+} // namespace TAVLib

@@ -1,0 +1,390 @@
+#include "core/TavVarPlain.h"
+
+#include "core/TavTextUtil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+namespace TAVLib {
+
+namespace {
+
+constexpr std::string_view kArraySeparators = " ,\t\n";
+
+uint32_t ReadU32(const uint8_t* p, int byteOrder)
+{
+    if (byteOrder == TavBigEndian)
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+void WriteU32(uint8_t* p, uint32_t v, int byteOrder)
+{
+    for (int i = 0; i < 4; ++i) {
+        const int shift = byteOrder == TavBigEndian ? 24 - 8 * i : 8 * i;
+        p[i] = static_cast<uint8_t>(v >> shift);
+    }
+}
+
+// Raw element codecs, one overload per element type.
+void ReadElement(const uint8_t* p, int, uint8_t& e) { e = *p; }
+void ReadElement(const uint8_t* p, int order, uint16_t& e)
+{
+    e = order == TavBigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
+}
+void ReadElement(const uint8_t* p, int order, uint32_t& e) { e = ReadU32(p, order); }
+void ReadElement(const uint8_t* p, int order, int32_t& e) { e = static_cast<int32_t>(ReadU32(p, order)); }
+void ReadElement(const uint8_t* p, int order, TavRational& e)
+{
+    e = {ReadU32(p, order), ReadU32(p + 4, order)};
+}
+void ReadElement(const uint8_t* p, int order, TavSRational& e)
+{
+    e = {static_cast<int32_t>(ReadU32(p, order)), static_cast<int32_t>(ReadU32(p + 4, order))};
+}
+
+void WriteElement(uint8_t* p, int, uint8_t e) { *p = e; }
+void WriteElement(uint8_t* p, int order, uint16_t e)
+{
+    p[0] = static_cast<uint8_t>(order == TavBigEndian ? e >> 8 : e);
+    p[1] = static_cast<uint8_t>(order == TavBigEndian ? e : e >> 8);
+}
+void WriteElement(uint8_t* p, int order, uint32_t e) { WriteU32(p, e, order); }
+void WriteElement(uint8_t* p, int order, int32_t e) { WriteU32(p, static_cast<uint32_t>(e), order); }
+void WriteElement(uint8_t* p, int order, TavRational e)
+{
+    WriteU32(p, e.numerator, order);
+    WriteU32(p + 4, e.denominator, order);
+}
+void WriteElement(uint8_t* p, int order, TavSRational e)
+{
+    WriteU32(p, static_cast<uint32_t>(e.numerator), order);
+    WriteU32(p + 4, static_cast<uint32_t>(e.denominator), order);
+}
+
+uint32_t Gcd(uint32_t a, uint32_t b)
+{
+    while (a != 0 && b != 0) {
+        if (a > b)
+            a %= b;
+        else
+            b %= a;
+    }
+    return a + b;
+}
+
+// Text of one element; the byte kinds print hexadecimal, the others decimal.
+void FormatElement(std::string& out, uint8_t e) { AppendFormat(out, "%2X", e); }
+void FormatElement(std::string& out, uint16_t e) { AppendFormat(out, "%u", e); }
+void FormatElement(std::string& out, uint32_t e) { AppendFormat(out, "%u", e); }
+void FormatElement(std::string& out, int32_t e) { AppendFormat(out, "%i", e); }
+void FormatElement(std::string& out, TavRational e)
+{
+    if (e.denominator == 0) {
+        out += "<infinite>";
+        return;
+    }
+    const uint32_t divisor = Gcd(e.numerator, e.denominator);
+    AppendFormat(out, "%u/%u", e.numerator / divisor, e.denominator / divisor);
+}
+void FormatElement(std::string& out, TavSRational e)
+{
+    if (e.denominator == 0) {
+        out += "<infinite>";
+        return;
+    }
+    const int64_t divisor = Gcd(static_cast<uint32_t>(std::llabs(e.numerator)), static_cast<uint32_t>(std::llabs(e.denominator)));
+    AppendFormat(out, "%i/%i", static_cast<int32_t>(e.numerator / divisor), static_cast<int32_t>(e.denominator / divisor));
+}
+
+// Token parsers follow scanf, so "12abc" reads as 12 and "A" fails.
+bool ParseElement(const std::string& token, uint8_t& e)
+{
+    unsigned v;
+    if (std::sscanf(token.c_str(), "%u", &v) != 1)
+        return false;
+    e = static_cast<uint8_t>(v);
+    return true;
+}
+bool ParseElement(const std::string& token, uint16_t& e)
+{
+    unsigned v;
+    if (std::sscanf(token.c_str(), "%u", &v) != 1)
+        return false;
+    e = static_cast<uint16_t>(v);
+    return true;
+}
+bool ParseElement(const std::string& token, uint32_t& e)
+{
+    unsigned v;
+    if (std::sscanf(token.c_str(), "%u", &v) != 1)
+        return false;
+    e = v;
+    return true;
+}
+bool ParseElement(const std::string& token, int32_t& e)
+{
+    int v;
+    if (std::sscanf(token.c_str(), "%i", &v) != 1)
+        return false;
+    e = v;
+    return true;
+}
+bool ParseElement(const std::string& token, TavRational& e)
+{
+    unsigned n, d;
+    if (std::sscanf(token.c_str(), "%u/%u", &n, &d) != 2)
+        return false;
+    e = {n, d};
+    return true;
+}
+bool ParseElement(const std::string& token, TavSRational& e)
+{
+    int n, d;
+    if (std::sscanf(token.c_str(), "%i/%i", &n, &d) != 2)
+        return false;
+    e = {n, d};
+    return true;
+}
+
+constexpr int32_t RawSize(uint8_t) { return 1; }
+constexpr int32_t RawSize(uint16_t) { return 2; }
+constexpr int32_t RawSize(uint32_t) { return 4; }
+constexpr int32_t RawSize(int32_t) { return 4; }
+constexpr int32_t RawSize(TavRational) { return 8; }
+constexpr int32_t RawSize(TavSRational) { return 8; }
+
+int CompareQuotients(double a, double b) { return a == b ? 0 : (a < b ? -1 : 1); }
+
+} // namespace
+
+double RationalToDouble(const TavRational& r)
+{
+    return r.numerator == 0 ? 0.0 : double(r.numerator) / double(r.denominator);
+}
+
+double RationalToDouble(const TavSRational& r)
+{
+    return r.numerator == 0 ? 0.0 : double(r.numerator) / double(r.denominator);
+}
+
+template <class Derived, class Element, uint16_t Code>
+int CTavVarArray<Derived, Element, Code>::Compare(const CTavVar& other) const
+{
+    if constexpr (std::is_integral_v<Element>) {
+        if (Code == TavTypeSLong && other.GetType() != TavTypeSLong)
+            return 1;
+        int32_t theirs = 0;
+        if (!other.GetAt(theirs, 0))
+            return 1;
+        int32_t mine = 0;
+        if (!GetAt(mine, 0))
+            return -1;
+        return static_cast<int>(static_cast<uint32_t>(mine) - static_cast<uint32_t>(theirs));
+    } else {
+        if (!IsClass(&other, Derived::ClassInfo))
+            return 1;
+        const auto& theirs = static_cast<const Derived&>(other).m_elements;
+        if (m_elements.empty() || theirs.empty())
+            return m_elements.empty() == theirs.empty() ? 0 : (m_elements.empty() ? -1 : 1);
+        return CompareQuotients(float(RationalToDouble(m_elements[0])), float(RationalToDouble(theirs[0])));
+    }
+}
+
+template <class Derived, class Element, uint16_t Code>
+bool CTavVarArray<Derived, Element, Code>::GetAt(int32_t& out, int32_t index) const
+{
+    if constexpr (std::is_integral_v<Element>) {
+        if (index < 0 || index >= GetCount())
+            return false;
+        out = static_cast<int32_t>(m_elements[static_cast<size_t>(index)]);
+        return true;
+    } else {
+        (void)out;
+        (void)index;
+        return false;
+    }
+}
+
+template <class Derived, class Element, uint16_t Code>
+bool CTavVarArray<Derived, Element, Code>::SetAt(int32_t value, int32_t index)
+{
+    if constexpr (std::is_integral_v<Element>) {
+        if (index < 0 || index >= GetCount())
+            return false;
+        m_elements[static_cast<size_t>(index)] = static_cast<Element>(value);
+        return true;
+    } else {
+        (void)value;
+        (void)index;
+        return false;
+    }
+}
+
+template <class Derived, class Element, uint16_t Code>
+bool CTavVarArray<Derived, Element, Code>::SetData(const void* data, int32_t dataSize, int32_t count, int byteOrder)
+{
+    const int32_t elementSize = RawSize(Element{});
+    if (!data || count < 0 || int64_t(dataSize) < int64_t(count) * elementSize)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_elements.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        ReadElement(bytes + int64_t(i) * elementSize, byteOrder, m_elements[static_cast<size_t>(i)]);
+    return true;
+}
+
+template <class Derived, class Element, uint16_t Code>
+bool CTavVarArray<Derived, Element, Code>::GetData(void* buffer, int32_t bufferSize, int byteOrder) const
+{
+    const int32_t elementSize = RawSize(Element{});
+    if (!buffer || int64_t(bufferSize) < int64_t(GetCount()) * elementSize)
+        return false;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (size_t i = 0; i < m_elements.size(); ++i)
+        WriteElement(bytes + i * static_cast<size_t>(elementSize), byteOrder, m_elements[i]);
+    return true;
+}
+
+template <class Derived, class Element, uint16_t Code>
+bool CTavVarArray<Derived, Element, Code>::GetText(std::string& out, int32_t maxItems) const
+{
+    if (!this->IsValid())
+        return false;
+    out.clear();
+    int32_t shown = GetCount();
+    if (maxItems > 0 && maxItems < shown)
+        shown = maxItems;
+    for (int32_t i = 0; i < shown; ++i) {
+        if (i > 0)
+            out += ' ';
+        FormatElement(out, m_elements[static_cast<size_t>(i)]);
+    }
+    if (shown < GetCount())
+        out += " ...";
+    return true;
+}
+
+template <class Derived, class Element, uint16_t Code>
+bool CTavVarArray<Derived, Element, Code>::SetText(std::string_view text, int32_t)
+{
+    size_t index = 0;
+    ForEachToken(text, kArraySeparators, [&](const std::string& token) {
+        Element element{};
+        if (!ParseElement(token, element))
+            return false;
+        if (index == m_elements.size())
+            m_elements.push_back(element);
+        else
+            m_elements[index] = element;
+        ++index;
+        return true;
+    });
+    return !m_elements.empty();
+}
+
+template class CTavVarArray<CTavVarByte, uint8_t, TavTypeByte>;
+template class CTavVarArray<CTavVarUndefined, uint8_t, TavTypeUndefined>;
+template class CTavVarArray<CTavVarShort, uint16_t, TavTypeShort>;
+template class CTavVarArray<CTavVarLong, uint32_t, TavTypeLong>;
+template class CTavVarArray<CTavVarSLong, int32_t, TavTypeSLong>;
+template class CTavVarArray<CTavVarRational, TavRational, TavTypeRational>;
+template class CTavVarArray<CTavVarSRational, TavSRational, TavTypeSRational>;
+
+CTavVarByte::CTavVarByte(const void* data, int32_t size)
+{
+    if (size <= 0)
+        return;
+    if (data)
+        m_elements.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    else
+        m_elements.assign(static_cast<size_t>(size), 0);
+}
+
+void CTavVarUndefined::SetBytes(const void* data, int32_t size)
+{
+    m_elements.clear();
+    if (size <= 0)
+        return;
+    if (data)
+        m_elements.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    else
+        m_elements.assign(static_cast<size_t>(size), 0);
+}
+
+namespace {
+
+std::string_view Prefix(std::string_view text, int32_t maxItems)
+{
+    return maxItems > 0 ? text.substr(0, static_cast<size_t>(maxItems)) : text;
+}
+
+std::string_view CutAtZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+} // namespace
+
+CTavVarAscii::CTavVarAscii(int32_t count, char fill) : CTavVarAscii()
+{
+    if (count > 0)
+        m_text.assign(static_cast<size_t>(count), fill);
+}
+
+CTavVarAscii::CTavVarAscii(std::string_view text, int32_t length) : CTavVarAscii()
+{
+    m_text = CutAtZero(Prefix(text, length));
+}
+
+int CTavVarAscii::Compare(const CTavVar& other) const
+{
+    if (!IsClass(&other, ClassInfo))
+        return 0;
+    return m_text.compare(static_cast<const CTavVarAscii&>(other).m_text);
+}
+
+bool CTavVarAscii::GetAt(int32_t& out, int32_t index) const
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    out = static_cast<signed char>(m_text[static_cast<size_t>(index)]);
+    return true;
+}
+
+bool CTavVarAscii::SetAt(int32_t value, int32_t index)
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    m_text[static_cast<size_t>(index)] = static_cast<char>(value);
+    return true;
+}
+
+bool CTavVarAscii::SetData(const void* data, int32_t dataSize, int32_t count, int)
+{
+    if (!data || count < 0 || dataSize < count)
+        return false;
+    m_text = CutAtZero(std::string_view(static_cast<const char*>(data), static_cast<size_t>(count)));
+    return true;
+}
+
+bool CTavVarAscii::GetData(void* buffer, int32_t bufferSize, int) const
+{
+    if (!buffer || bufferSize < GetSize())
+        return false;
+    std::memcpy(buffer, m_text.data(), m_text.size());
+    return true;
+}
+
+bool CTavVarAscii::GetText(std::string& out, int32_t maxItems) const
+{
+    out = Prefix(m_text, maxItems);
+    return true;
+}
+
+bool CTavVarAscii::SetText(std::string_view text, int32_t maxItems)
+{
+    m_text = Prefix(text, maxItems);
+    return true;
+}
+
+} // namespace TAVLib
