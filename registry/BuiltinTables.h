@@ -1,10 +1,20 @@
 // The built-in table builders, called in this order by BuildTagRegistry.
 #pragma once
 
+#include "registry/TagTable.h"
+
+#include <span>
+
 namespace TAVLib {
 
 class CTagsRegistryServer;
 
 void AddFileTags(CTagsRegistryServer& registry);
+void AddExifTags(CTagsRegistryServer& registry);
+void AddIptcTags(CTagsRegistryServer& registry);
+void AddXmpTags(CTagsRegistryServer& registry);
+
+// The camera makers' note groups, in build order; AddExifTags adds them after the Thumbnail group.
+std::span<const TavGroupTable> MakerNoteGroupTables();
 
 } // namespace TAVLib

@@ -405,6 +405,9 @@ void BuildTagRegistry(CTagsRegistryServer& registry)
 {
     g_currentRegistry = &registry;
     AddFileTags(registry);
+    AddExifTags(registry);
+    AddIptcTags(registry);
+    AddXmpTags(registry);
     registry.SetCurrentContainer(registry.GetRoot());
 }
 

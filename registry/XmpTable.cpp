@@ -1,0 +1,8 @@
+#include "registry/BuiltinTables.h"
+
+namespace TAVLib {
+
+// Placeholder until the table lands.
+void AddXmpTags(CTagsRegistryServer&) {}
+
+} // namespace TAVLib
