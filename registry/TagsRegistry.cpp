@@ -403,13 +403,15 @@ std::string CTagsRegistryServer::GetTagDisplayText(uint32_t id, const CTavVar* v
 
 void BuildTagRegistry(CTagsRegistryServer& registry)
 {
-    g_currentRegistry = &registry;
+    MakeCurrentTagRegistry(registry);
     AddFileTags(registry);
     AddExifTags(registry);
     AddIptcTags(registry);
     AddXmpTags(registry);
     registry.SetCurrentContainer(registry.GetRoot());
 }
+
+void MakeCurrentTagRegistry(CTagsRegistryServer& registry) { g_currentRegistry = &registry; }
 
 CTagsRegistryServer* GetTagRegistry() { return g_currentRegistry; }
 

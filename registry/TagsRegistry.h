@@ -205,6 +205,8 @@ private:
 
 // Fills the built-in tables into registry and makes it the current registry.
 void BuildTagRegistry(CTagsRegistryServer& registry);
+// Makes registry the one every library operation reaches (BuildTagRegistry does this too).
+void MakeCurrentTagRegistry(CTagsRegistryServer& registry);
 // The current registry, or nullptr when none is alive.
 CTagsRegistryServer* GetTagRegistry();
 
