@@ -1,0 +1,37 @@
+// The XMP namespaces we know and the numbers of their properties, which are the tag numbers of
+// the Xmp family (tag id = Xmp << 24 | namespace index << 16 | property number).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace TAVLib {
+
+struct TavXmpRow {
+    uint16_t number;
+    const char* property;     // the name the engine reports for the property
+    const char* registryName; // the path component; nullptr when the name is numbered without a tag
+    uint8_t type;
+};
+
+struct TavXmpNamespace {
+    int32_t index;
+    const char* prefix;
+    const char* displayName;
+    std::span<const TavXmpRow> rows;
+};
+
+// The namespaces in index order, 1 to 16.
+std::span<const TavXmpNamespace> XmpNamespaces();
+
+// The index of the namespace with exactly this prefix, or 0.
+int32_t XmpNamespaceIndex(std::string_view prefix);
+// The prefix of a namespace index, or nullptr outside 1 to 16.
+const char* XmpNamespacePrefix(int32_t index);
+// The property's number in its namespace. Every other name, and every name in an unknown
+// namespace, gets 0. Unknown names are not remembered, as remembering would give them 0 again;
+// so this reads constant tables only and any thread may call it.
+uint16_t GetXmpPropertyNumber(int32_t index, std::string_view property);
+
+} // namespace TAVLib
