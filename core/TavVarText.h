@@ -1,0 +1,74 @@
+// The value kinds for free text: the EXIF user comment and the XMP properties.
+#pragma once
+
+#include "core/TavVar.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TAVLib {
+
+// EXIF UserComment: raw form is an 8-byte character-code prefix then the text.
+// Text is UTF-8; UTF-16 comments are converted when read, and every comment is written with the ASCII prefix.
+class CTavVarExifComment final : public CTavVarCopyable<CTavVarExifComment> {
+    TAV_DECLARE_CLASS(CTavVarExifComment, CTavVar)
+public:
+    static constexpr int32_t kPrefixSize = 8;
+
+    CTavVarExifComment() : CTavVarCopyable(TavTypeUndefined) {}
+
+    bool IsValid() const override { return true; }
+    int32_t GetCount() const override { return static_cast<int32_t>(m_text.size()) + kPrefixSize; }
+    int Compare(const CTavVar& other) const override;
+    bool SetData(const void* data, int32_t dataSize, int32_t count, int byteOrder) override;
+    bool GetData(void* buffer, int32_t bufferSize, int byteOrder) const override;
+    bool GetText(std::string& out, int32_t maxItems) const override;
+    bool SetText(std::string_view text, int32_t maxItems) override;
+
+private:
+    std::string m_text;
+};
+
+// A simple XMP property; never written back, so never valid.
+class CTavVarXmpText final : public CTavVarCopyable<CTavVarXmpText> {
+    TAV_DECLARE_CLASS(CTavVarXmpText, CTavVar)
+public:
+    CTavVarXmpText() : CTavVarCopyable(TavTypeXmpText) {}
+    CTavVarXmpText(int32_t count, char fill);
+
+    bool IsValid() const override { return false; }
+    int32_t GetCount() const override { return static_cast<int32_t>(m_text.size()); }
+    int Compare(const CTavVar& other) const override;
+    bool GetAt(int32_t& out, int32_t index) const override;
+    bool SetAt(int32_t value, int32_t index) override;
+    bool SetData(const void* data, int32_t dataSize, int32_t count, int byteOrder) override;
+    bool GetData(void* buffer, int32_t bufferSize, int byteOrder) const override;
+    bool GetText(std::string& out, int32_t maxItems) const override;
+    bool SetText(std::string_view text, int32_t maxItems) override;
+
+private:
+    std::string m_text;
+};
+
+// An XMP array property; never written back, so never valid, and not editable as text.
+class CTavVarXmpArray final : public CTavVarCopyable<CTavVarXmpArray> {
+    TAV_DECLARE_CLASS(CTavVarXmpArray, CTavVar)
+public:
+    CTavVarXmpArray() : CTavVarCopyable(TavTypeXmpArray) {}
+
+    bool IsValid() const override { return false; }
+    int32_t GetCount() const override { return static_cast<int32_t>(m_items.size()); }
+    int32_t GetSize() const override { return GetCount() * 8; }
+    int Compare(const CTavVar& other) const override;
+    // data: an array of count std::string items (the engine's per-item texts), put in front of existing items.
+    bool SetData(const void* data, int32_t dataSize, int32_t count, int byteOrder) override;
+    bool GetData(void* buffer, int32_t bufferSize, int byteOrder) const override;
+    bool GetText(std::string& out, int32_t maxItems) const override;
+    bool SetText(std::string_view text, int32_t maxItems) override;
+
+private:
+    std::vector<std::string> m_items;
+};
+
+} // namespace TAVLib
