@@ -1,8 +1,16 @@
 #include "core/TavVar.h"
 #include "core/TavVarPlain.h"
+#include "core/TavVarText.h"
 #include "registry/TagsRegistry.h"
 
 namespace TAVLib {
+
+namespace {
+
+// Tags whose values have kinds of their own.
+constexpr uint32_t kUserComment = 0x02029286;
+
+} // namespace
 
 CTavVarPtr CreateValueForType(int32_t code)
 {
@@ -23,6 +31,10 @@ CTavVarPtr CreateValueForType(int32_t code)
         return MakeTav<CTavVarSLong>();
     case TavTypeSRational:
         return MakeTav<CTavVarSRational>();
+    case TavTypeXmpText:
+        return MakeTav<CTavVarXmpText>();
+    case TavTypeXmpArray:
+        return MakeTav<CTavVarXmpArray>();
     default:
         return {};
     }
@@ -47,6 +59,8 @@ CTavVarPtr CreateValueForTag(uint32_t tagId)
     case TavTypeRational:
         return MakeTav<CTavVarRational>(count, TavRational{});
     case TavTypeUndefined:
+        if (tagId == kUserComment)
+            return MakeTav<CTavVarExifComment>();
         return MakeTav<CTavVarUndefined>(count, uint8_t(0));
     case TavTypeSLong:
         return MakeTav<CTavVarSLong>(count, 0);
