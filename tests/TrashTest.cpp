@@ -33,13 +33,26 @@ TEST(TrashPath, EscapesEverythingButUnreservedCharactersAndSlashes)
 // Pretends that everything below one folder is a separately mounted file system.
 std::string gFakeMountPoint;
 
+bool IsBelowFakeMount(std::string_view path)
+{
+    return path == gFakeMountPoint || path.starts_with(gFakeMountPoint + "/");
+}
+
 int StatWithFakeMount(const char* path, struct stat* info)
 {
     const int result = ::stat(path, info);
-    const std::string_view text(path);
-    if (result == 0 && (text == gFakeMountPoint || text.starts_with(gFakeMountPoint + "/")))
+    if (result == 0 && IsBelowFakeMount(path))
         ++info->st_dev;
     return result;
+}
+
+int MkdirRefusedOnFakeMount(const char* path, mode_t mode)
+{
+    if (IsBelowFakeMount(path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::mkdir(path, mode);
 }
 
 int LinkAcrossDevices(const char*, const char*) { errno = EXDEV; return -1; }
@@ -153,6 +166,20 @@ TEST_F(TrashTest, FileOnAnotherFileSystemGoesToTheTrashAtItsTopWithARelativePath
     EXPECT_EQ(entry.filePath, trash + "/files/my photo.jpg");
     EXPECT_EQ(InfoPathLine(entry.infoPath), "Path=dir/my%20photo.jpg");
     EXPECT_TRUE(NamesIn(m_scratch.HomeTrash() + "/files").empty());
+}
+
+TEST_F(TrashTest, FileOnAnotherFileSystemIsCopiedHomeWhenItsTopHasNoUsableTrash)
+{
+    const std::string file = MakeFile("volume/photo.jpg", "content");
+    gFakeMountPoint = FolderOf(file);
+    m_ops.stat = StatWithFakeMount;
+    m_ops.mkdir = MkdirRefusedOnFakeMount;
+    m_ops.link = LinkAcrossDevices;
+    TavTrashEntry entry;
+    ASSERT_EQ(AddToTrash(file, entry, m_ops), S_OK);
+    EXPECT_EQ(entry.filePath, m_scratch.HomeTrash() + "/files/photo.jpg");
+    EXPECT_EQ(ReadWholeFile(entry.filePath), "content");
+    EXPECT_EQ(InfoPathLine(entry.infoPath), "Path=" + file);
 }
 
 TEST_F(TrashTest, SharedTrashAtTheTopIsUsedOnlyWithTheStickyBit)
