@@ -1,0 +1,94 @@
+#include "image/WriteBack.h"
+
+#include "image/Trash.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+
+namespace TAVLib {
+
+namespace {
+
+// Replacing a link by a regular file would cut it off from the file it names.
+TavResult ResolveImagePath(const std::string& imagePath, std::string& target)
+{
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(imagePath.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return ResultFromErrno(errno);
+    target = resolved.get();
+    return S_OK;
+}
+
+// Owner first: a change of owner may clear set-id bits that the mode then restores.
+TavResult MatchAccess(const TavFileOps& ops, int fd, const struct stat& original)
+{
+    if (ops.fchown(fd, original.st_uid, original.st_gid) != 0 && errno != EPERM)
+        return ResultFromErrno(errno);
+    if (ops.fchmod(fd, original.st_mode & 07777) != 0)
+        return ResultFromErrno(errno);
+    return S_OK;
+}
+
+TavResult FillTempFile(const TavFileOps& ops, int fd, std::span<const uint8_t> bytes, const struct stat& original)
+{
+    TavOpenFile file(ops, fd);
+    TavResult result = WriteAll(ops, fd, bytes);
+    if (Succeeded(result))
+        result = MatchAccess(ops, fd, original);
+    if (Succeeded(result) && ops.fsync(fd) != 0)
+        result = ResultFromErrno(errno);
+    return Succeeded(result) ? file.Close() : result;
+}
+
+// Fails only while the temporary file still exists and the image is untouched.
+TavResult MoveIntoPlace(const TavFileOps& ops, const std::string& tempPath, const std::string& target, bool recycle)
+{
+    TavTrashEntry trashEntry;
+    if (recycle) {
+        if (TavResult result = AddToTrash(target, trashEntry, ops); Failed(result))
+            return result;
+    }
+    if (ops.rename(tempPath.c_str(), target.c_str()) != 0) {
+        const TavResult result = ResultFromErrno(errno);
+        if (recycle)
+            RemoveTrashEntry(trashEntry, ops);
+        return result;
+    }
+    return S_OK;
+}
+
+} // namespace
+
+TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBytes, const TavWriteBackOptions& options)
+{
+    const TavFileOps& ops = *options.fileOps;
+    std::string target;
+    if (TavResult result = ResolveImagePath(imagePath, target); Failed(result))
+        return result;
+    struct stat original;
+    if (ops.stat(target.c_str(), &original) != 0)
+        return ResultFromErrno(errno);
+    if (!S_ISREG(original.st_mode))
+        return E_INVALIDARG;
+
+    const std::string folder = FolderOf(target);
+    std::string tempPath = folder + "/TAVXXXXXX";
+    const int fd = ops.mkostemp(tempPath.data(), O_CLOEXEC);
+    if (fd < 0)
+        return ResultFromErrno(errno);
+
+    TavResult result = FillTempFile(ops, fd, newBytes, original);
+    if (Succeeded(result) && options.verify)
+        result = options.verify(tempPath);
+    if (Succeeded(result))
+        result = MoveIntoPlace(ops, tempPath, target, options.recycleReplacedFile);
+    if (Failed(result)) {
+        ops.unlink(tempPath.c_str());
+        return result;
+    }
+    return SyncFolder(ops, folder);
+}
+
+} // namespace TAVLib

@@ -1,0 +1,30 @@
+// Replacing an image file with new bytes so that a failure at any step leaves the old file intact.
+#pragma once
+
+#include "core/TavObject.h"
+#include "image/FileOps.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace TAVLib {
+
+struct TavWriteBackOptions {
+    // The replaced content goes to the user's trash instead of being dropped.
+    bool recycleReplacedFile = false;
+    // Checks the finished temporary file before it replaces the image; may be empty.
+    std::function<TavResult(const std::string& tempPath)> verify = {};
+    const TavFileOps* fileOps = &RealFileOps();
+};
+
+// Writes the bytes to a "TAV" temporary file beside the image, syncs it, lets verify check it, gives
+// it the image's permission bits and owner, optionally trashes the old content, and renames it over
+// the image in one step. A symbolic link is followed: its target is replaced and the link stays.
+// On failure the temporary file is gone and the image is unchanged, with one exception: a failure
+// to sync the folder after the rename, when the new content is in place but may not survive a crash.
+TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBytes,
+                    const TavWriteBackOptions& options = {});
+
+} // namespace TAVLib
