@@ -149,7 +149,9 @@ TEST_F(ExifFormatters, ParseEnteredTexts)
         {"/Exif/Gps/TimeStamp", "12:30:15.25", Rationals({{12, 1}, {30, 1}, {1525, 100}})},
         {"/Exif/Gps/TimeStamp", "7::8:9.999", Rationals({{7, 1}, {8, 1}, {1000, 100}})},
         {"/Exif/Gps/TimeStamp", "12.9:30:15", Rationals({{12, 1}, {30, 1}, {1500, 100}})},
-        {"/Exif/Gps/Altitude", "123.456", Rationals({{12346, 100}})},
+        {"/Exif/Gps/Altitude", "123.4555", Rationals({{12346, 100}})},
+        // Exactly half a hundredth is not above a half: it rounds down.
+        {"/Exif/Gps/Altitude", "0.125", Rationals({{12, 100}})},
         {"/Exif/Gps/Altitude", "8", Rationals({{800, 100}})},
         {"/Exif/Photo/ExifVersion", "0230", UndefinedBytes({'0', '2', '3', '0'})},
     };

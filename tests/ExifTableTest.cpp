@@ -232,5 +232,8 @@ TEST_F(ExifTable, EngineGroupRowsTakeTheEngineNamesAndTypes)
     EXPECT_NE(registry.FindTagNode("/Exif/PentaxDng/Mode"), nullptr);
     // Sub-image directories repeat the main image's list, so they stay empty like SubImage1-4.
     EXPECT_TRUE(Group("SubImage5").GetChildren().empty());
+    const uint32_t orientation = MakeTagId(TagFamilyExif, uint32_t(ExifGroupFromEngine("SubImage5")), 0x0112);
+    EXPECT_TRUE(registry.IsKnownTag(orientation));
+    EXPECT_FALSE(registry.GetTagDescription(orientation).empty());
     EXPECT_FALSE(Group("MpfInfo").GetChildren().empty());
 }
