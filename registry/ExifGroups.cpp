@@ -1,6 +1,9 @@
 #include "registry/ExifGroups.h"
 
+#include <exiv2/exiv2.hpp>
+
 #include <array>
+#include <unordered_map>
 
 namespace TAVLib {
 
@@ -30,24 +33,72 @@ constexpr GroupName kGroupNames[] = {
     {49, "Sigma"},         {50, "Sony1"},        {50, "Sony2"},
 };
 
+const Exiv2::GroupInfo* EngineGroups()
+{
+    try {
+        return Exiv2::ExifTags::groupList();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// Both directions for the fixed groups and for every engine group that has no fixed number.
+class GroupIndex {
+public:
+    GroupIndex()
+    {
+        for (const GroupName& name : kGroupNames)
+            Add(name.group, name.engineName);
+        AddEngineGroups();
+    }
+
+    int32_t FromEngine(std::string_view engineGroup) const
+    {
+        auto it = m_fromEngine.find(engineGroup);
+        return it == m_fromEngine.end() ? 0 : it->second;
+    }
+
+    const char* ToEngine(int32_t group) const
+    {
+        return group > 0 && group < static_cast<int32_t>(m_toEngine.size()) ? m_toEngine[static_cast<size_t>(group)]
+                                                                            : nullptr;
+    }
+
+private:
+    // The first name given for a number is the one written back.
+    void Add(int32_t group, const char* engineName)
+    {
+        m_fromEngine.emplace(engineName, group);
+        if (!m_toEngine[static_cast<size_t>(group)])
+            m_toEngine[static_cast<size_t>(group)] = engineName;
+    }
+
+    // The engine's group names are static texts, so they can be referenced.
+    void AddEngineGroups()
+    {
+        int32_t next = kFirstEngineExifGroup;
+        for (const Exiv2::GroupInfo* info = EngineGroups(); info && info->tagList_; ++info) {
+            if (next >= static_cast<int32_t>(m_toEngine.size()))
+                return;
+            if (!m_fromEngine.contains(info->groupName_))
+                Add(next++, info->groupName_);
+        }
+    }
+
+    std::unordered_map<std::string_view, int32_t> m_fromEngine;
+    std::array<const char*, 256> m_toEngine{};
+};
+
+const GroupIndex& Index()
+{
+    static const GroupIndex index;
+    return index;
+}
+
 } // namespace
 
-int32_t ExifGroupFromEngine(std::string_view engineGroup)
-{
-    for (const GroupName& name : kGroupNames) {
-        if (engineGroup == name.engineName)
-            return name.group;
-    }
-    return 0;
-}
+int32_t ExifGroupFromEngine(std::string_view engineGroup) { return Index().FromEngine(engineGroup); }
 
-const char* ExifGroupToEngine(int32_t group)
-{
-    for (const GroupName& name : kGroupNames) {
-        if (name.group == group)
-            return name.engineName;
-    }
-    return nullptr;
-}
+const char* ExifGroupToEngine(int32_t group) { return Index().ToEngine(group); }
 
 } // namespace TAVLib
