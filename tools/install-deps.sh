@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ make
     libexiv2-dev
+    libjpeg62-turbo-dev libtiff-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
