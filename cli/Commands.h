@@ -9,5 +9,8 @@ namespace Tagrove {
 using Arguments = std::span<const std::string_view>;
 
 int RunTags(Arguments args);
+int RunShow(Arguments args);
+int RunSet(Arguments args);
+int RunClear(Arguments args);
 
 } // namespace Tagrove

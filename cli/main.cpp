@@ -14,6 +14,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"show", Tagrove::RunShow, "show [--tsv|--json] [--family File|Exif|Iptc|Xmp] IMAGE...\n"
+                               "                         show the metadata of images"},
+    {"set", Tagrove::RunSet, "set IMAGE PATH=TEXT... change tags (an empty TEXT removes the tag)"},
+    {"clear", Tagrove::RunClear, "clear IMAGE...         remove all EXIF, IPTC and XMP metadata"},
     {"tags", Tagrove::RunTags, "tags [PATH]            list the known tags below PATH (all without one)"},
 };
 

@@ -1,7 +1,11 @@
 #include "core/TavVar.h"
+#include "core/TavVarDate.h"
 #include "core/TavVarPlain.h"
 #include "core/TavVarText.h"
 #include "registry/TagsRegistry.h"
+
+#include <algorithm>
+#include <span>
 
 namespace TAVLib {
 
@@ -9,6 +13,10 @@ namespace {
 
 // Tags whose values have kinds of their own.
 constexpr uint32_t kUserComment = 0x02029286;
+constexpr uint32_t kDateTimeTags[] = {0x02010132, 0x02029003, 0x02029004};
+constexpr uint32_t kGpsCoordinateTags[] = {0x02030002, 0x02030004, 0x02030014, 0x02030016};
+
+bool IsOneOf(uint32_t id, std::span<const uint32_t> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 } // namespace
 
@@ -31,6 +39,12 @@ CTavVarPtr CreateValueForType(int32_t code)
         return MakeTav<CTavVarSLong>();
     case TavTypeSRational:
         return MakeTav<CTavVarSRational>();
+    case TavTypeIptcDate:
+        return MakeTav<CTavVarIptcDate>();
+    case TavTypeIptcTime:
+        return MakeTav<CTavVarIptcTime>();
+    case TavTypeSysDateTime:
+        return MakeTav<CTavVarSysDateTime>();
     case TavTypeXmpText:
         return MakeTav<CTavVarXmpText>();
     case TavTypeXmpArray:
@@ -51,12 +65,16 @@ CTavVarPtr CreateValueForTag(uint32_t tagId)
     case TavTypeByte:
         return MakeTav<CTavVarByte>(count, uint8_t(0));
     case TavTypeAscii:
+        if (IsOneOf(tagId, kDateTimeTags))
+            return MakeTav<CTavVarExifDateTime>();
         return MakeTav<CTavVarAscii>(count, '\0');
     case TavTypeShort:
         return MakeTav<CTavVarShort>(count, uint16_t(0));
     case TavTypeLong:
         return MakeTav<CTavVarLong>(count, 0u);
     case TavTypeRational:
+        if (IsOneOf(tagId, kGpsCoordinateTags))
+            return MakeTav<CTavVarExifGpsCoord>();
         return MakeTav<CTavVarRational>(count, TavRational{});
     case TavTypeUndefined:
         if (tagId == kUserComment)

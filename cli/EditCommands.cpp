@@ -1,0 +1,109 @@
+#include "cli/Commands.h"
+#include "cli/ImageSession.h"
+
+#include "registry/TagsRegistry.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace TAVLib;
+
+namespace Tagrove {
+
+namespace {
+
+struct Assignment {
+    std::string path;
+    std::string text;
+};
+
+bool ParseAssignments(Arguments args, std::vector<Assignment>& assignments)
+{
+    for (std::string_view arg : args) {
+        const size_t equals = arg.find('=');
+        if (equals == std::string_view::npos || equals == 0) {
+            std::fprintf(stderr, "tagrove: '%.*s' is not PATH=TEXT\n", int(arg.size()), arg.data());
+            return false;
+        }
+        assignments.push_back({std::string(arg.substr(0, equals)), std::string(arg.substr(equals + 1))});
+    }
+    return !assignments.empty();
+}
+
+// Applies one PATH=TEXT to the working copy; an empty text marks the tag for removal.
+bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std::string& file, const Assignment& a)
+{
+    const CTagsRegNodeTag* tag = registry.FindTagNode(a.path);
+    if (!tag) {
+        ReportError(file, a.path + ": no such tag");
+        return false;
+    }
+    if (tag->GetFlags() & (TagReadOnly | TagInternal)) {
+        ReportError(file, a.path + ": this tag cannot be written");
+        return false;
+    }
+    if (GetFamilyNumber(CTagsRegistryServer::GetNodeTagId(tag)) == TagFamilyXmp) {
+        ReportError(file, a.path + ": XMP properties are not written back");
+        return false;
+    }
+    const uint32_t id = CTagsRegistryServer::GetNodeTagId(tag);
+    const bool applied = a.text.empty() ? working.SetValue(id, {}) : working.SetValueFromText(id, a.text);
+    if (!applied)
+        ReportError(file, a.path + ": '" + a.text + "' is not a valid value for this tag");
+    return applied;
+}
+
+} // namespace
+
+int RunSet(Arguments args)
+{
+    std::vector<Assignment> assignments;
+    if (args.size() < 2 || !ParseAssignments(args.subspan(1), assignments)) {
+        std::fputs("usage: tagrove set IMAGE PATH=TEXT...\n", stderr);
+        return 2;
+    }
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    const std::string file(args[0]);
+    const CTavImagePtr image = OpenLoadedImage(file);
+    if (!image)
+        return 1;
+    // Edits go to a working copy first, so that one bad pair leaves the image untouched.
+    CTavMetadata working(*image->GetMetadata());
+    working.SetAllStatus(EntryAsRead);
+    bool allApplied = true;
+    for (const Assignment& assignment : assignments)
+        allApplied = Apply(registry, working, file, assignment) && allApplied;
+    if (!allApplied) {
+        ReportError(file, "nothing was written");
+        return 1;
+    }
+    image->GetMetadata()->MergeChanged(working);
+    return WriteImageBack(*image) ? 0 : 1;
+}
+
+int RunClear(Arguments args)
+{
+    if (args.empty()) {
+        std::fputs("usage: tagrove clear IMAGE...\n", stderr);
+        return 2;
+    }
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    int status = 0;
+    for (std::string_view arg : args) {
+        const CTavImagePtr image = OpenLoadedImage(std::string(arg));
+        if (!image) {
+            status = 1;
+            continue;
+        }
+        image->ClearMetadata();
+        image->SetMetadata({});
+        if (!WriteImageBack(*image))
+            status = 1;
+    }
+    return status;
+}
+
+} // namespace Tagrove

@@ -1,0 +1,54 @@
+#include "cli/ImageSession.h"
+
+#include "image/WriteBack.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+using namespace TAVLib;
+
+namespace Tagrove {
+
+void ReportError(const std::string& file, const std::string& reason)
+{
+    std::fprintf(stderr, "tagrove: %s: %s\n", file.c_str(), reason.c_str());
+}
+
+void ReportError(const std::string& file, TavResult result) { ReportError(file, GetResultMessage(result)); }
+
+CTavImagePtr OpenLoadedImage(const std::string& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        ReportError(path, ResultFromErrno(errno));
+        return {};
+    }
+    CTavImagePtr image = MakeTav<CTavImage>();
+    if (const TavResult result = image->Open(path); Failed(result)) {
+        ReportError(path, result);
+        return {};
+    }
+    if (const TavResult result = image->Load(); Failed(result)) {
+        ReportError(path, result);
+        return {};
+    }
+    return image;
+}
+
+bool WriteImageBack(CTavImage& image)
+{
+    std::vector<uint8_t> bytes;
+    TavResult result = image.SaveToMemory(bytes);
+    if (Succeeded(result)) {
+        TavWriteBackOptions options;
+        options.verify = [&image](const std::string& tempPath) { return image.VerifySaved(tempPath); };
+        result = WriteBack(image.GetPath(), bytes, options);
+    }
+    if (Failed(result)) {
+        ReportError(image.GetPath(), std::string(GetResultMessage(result)) + "; the file was not changed");
+        return false;
+    }
+    return true;
+}
+
+} // namespace Tagrove

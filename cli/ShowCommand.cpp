@@ -1,0 +1,199 @@
+#include "cli/Commands.h"
+#include "cli/ImageSession.h"
+#include "cli/TextOutput.h"
+
+#include "registry/TagsRegistry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace TAVLib;
+
+namespace Tagrove {
+
+namespace {
+
+enum class ShowFormat { People, Tsv, Json };
+
+struct ShownTag {
+    int32_t family;
+    uint32_t groupId;
+    std::string path;
+    std::string title;
+    std::string display;
+    std::string text;
+};
+
+struct ShowOptions {
+    ShowFormat format = ShowFormat::People;
+    std::optional<int32_t> family;
+    std::vector<std::string> files;
+};
+
+// The path of a tag the registry holds, or its group's path and number for one the engine names.
+std::string TagPath(const CTagsRegistryServer& registry, uint32_t id)
+{
+    if (const CTagsRegNode* node = registry.FindNodeById(id))
+        return CTagsRegistryServer::GetNodePath(node);
+    const CTagsRegNode* group = registry.FindNodeById(id >> 16);
+    std::string path = group ? CTagsRegistryServer::GetNodePath(group) : "/" + std::to_string(id >> 16);
+    return path + "/0x" + HexDigits(static_cast<uint32_t>(GetTagNumber(id)), 4);
+}
+
+std::string ExportText(const CTagsRegistryServer& registry, uint32_t id, const CTavVar* value)
+{
+    std::string text;
+    const CTagsRegNodeTag* tag = registry.FindTagNodeById(id);
+    if (value && !(tag ? tag->ValueToText(value, text) : value->GetText(text, 0)))
+        text.clear();
+    return text;
+}
+
+// What the Properties page shows: unknown and internal tags are left out, grouped by family and
+// group in order of first appearance.
+std::vector<ShownTag> CollectShownTags(const CTavMetadata& metadata, std::optional<int32_t> onlyFamily)
+{
+    const CTagsRegistryServer& registry = *GetTagRegistry();
+    std::vector<uint32_t> groups;
+    for (MetadataPosition pos = metadata.GetFirst(); pos; metadata.GetNext(pos)) {
+        const uint32_t id = metadata.GetEntry(pos).id;
+        const int32_t family = GetFamilyNumber(id);
+        if (IsTagId(id) && (!onlyFamily || family == *onlyFamily) &&
+            std::find(groups.begin(), groups.end(), id >> 16) == groups.end())
+            groups.push_back(id >> 16);
+    }
+    // Families in order of first appearance, each with its groups in that order.
+    std::stable_sort(groups.begin(), groups.end(), [&](uint32_t a, uint32_t b) {
+        auto firstOf = [&](uint32_t group) {
+            return std::find_if(groups.begin(), groups.end(), [&](uint32_t g) { return g >> 8 == group >> 8; });
+        };
+        return firstOf(a) < firstOf(b);
+    });
+    std::vector<ShownTag> shown;
+    for (uint32_t group : groups) {
+        for (MetadataPosition pos = metadata.GetFirst(static_cast<uint16_t>(group)); pos;
+             metadata.GetNext(pos, static_cast<uint16_t>(group))) {
+            const MetadataEntry& entry = metadata.GetEntry(pos);
+            if (!registry.IsKnownTag(entry.id) || (registry.GetTagFlags(entry.id) & TagInternal))
+                continue;
+            shown.push_back({GetFamilyNumber(entry.id), group, TagPath(registry, entry.id),
+                             registry.GetTagTitle(entry.id), registry.GetTagDisplayText(entry.id, entry.value.Get()),
+                             ExportText(registry, entry.id, entry.value.Get())});
+        }
+    }
+    return shown;
+}
+
+void PrintForPeople(const std::string& file, const std::vector<ShownTag>& tags)
+{
+    const CTagsRegistryServer& registry = *GetTagRegistry();
+    size_t width = 0;
+    for (const ShownTag& tag : tags)
+        width = std::max(width, DisplayWidth(tag.title));
+    std::printf("%s\n", OneLine(file).c_str());
+    int32_t family = 0;
+    uint32_t group = 0;
+    for (const ShownTag& tag : tags) {
+        if (tag.family != family)
+            std::printf("  %s\n", registry.GetTagTitle(static_cast<uint32_t>(family = tag.family)).c_str());
+        if (tag.groupId != group)
+            std::printf("    %s\n", OneLine(registry.GetTagTitle(group = tag.groupId)).c_str());
+        std::printf("      %s%s  %s\n", OneLine(tag.title).c_str(),
+                    std::string(width - DisplayWidth(tag.title), ' ').c_str(), OneLine(tag.display).c_str());
+    }
+}
+
+void PrintTsv(const std::vector<ShownTag>& tags)
+{
+    for (const ShownTag& tag : tags)
+        std::printf("%s\t%s\t%s\n", OneLine(tag.path).c_str(), OneLine(tag.title).c_str(), OneLine(tag.display).c_str());
+}
+
+void PrintJson(const std::string& file, const std::vector<ShownTag>& tags, bool first)
+{
+    const CTagsRegistryServer& registry = *GetTagRegistry();
+    std::printf("%s\n  {\"file\": %s, \"tags\": [", first ? "" : ",", JsonString(file).c_str());
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const ShownTag& tag = tags[i];
+        std::printf("%s\n    {\"family\": %s, \"group\": %s, \"path\": %s, \"title\": %s, \"display\": %s, \"text\": %s}",
+                    i == 0 ? "" : ",", JsonString(registry.GetTagTitle(static_cast<uint32_t>(tag.family))).c_str(),
+                    JsonString(registry.GetTagTitle(tag.groupId)).c_str(), JsonString(tag.path).c_str(),
+                    JsonString(tag.title).c_str(), JsonString(tag.display).c_str(), JsonString(tag.text).c_str());
+    }
+    std::printf("%s]}", tags.empty() ? "" : "\n  ");
+}
+
+std::optional<int32_t> FamilyByName(std::string_view name)
+{
+    constexpr std::pair<std::string_view, int32_t> kFamilies[] = {
+        {"File", TagFamilyFile}, {"Exif", TagFamilyExif}, {"Iptc", TagFamilyIptc}, {"Xmp", TagFamilyXmp}};
+    for (const auto& [familyName, number] : kFamilies) {
+        if (name == familyName)
+            return number;
+    }
+    return std::nullopt;
+}
+
+bool ParseShowOptions(Arguments args, ShowOptions& options)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--tsv") {
+            options.format = ShowFormat::Tsv;
+        } else if (args[i] == "--json") {
+            options.format = ShowFormat::Json;
+        } else if (args[i] == "--family" && i + 1 < args.size()) {
+            options.family = FamilyByName(args[++i]);
+            if (!options.family) {
+                std::fprintf(stderr, "tagrove: unknown family '%.*s' (File, Exif, Iptc or Xmp)\n", int(args[i].size()),
+                             args[i].data());
+                return false;
+            }
+        } else if (args[i].starts_with("--")) {
+            std::fprintf(stderr, "tagrove: unknown option '%.*s'\n", int(args[i].size()), args[i].data());
+            return false;
+        } else {
+            options.files.emplace_back(args[i]);
+        }
+    }
+    return !options.files.empty();
+}
+
+} // namespace
+
+int RunShow(Arguments args)
+{
+    ShowOptions options;
+    if (!ParseShowOptions(args, options)) {
+        std::fputs("usage: tagrove show [--tsv|--json] [--family File|Exif|Iptc|Xmp] IMAGE...\n", stderr);
+        return 2;
+    }
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    int status = 0;
+    bool first = true;
+    if (options.format == ShowFormat::Json)
+        std::printf("[");
+    for (const std::string& file : options.files) {
+        const CTavImagePtr image = OpenLoadedImage(file);
+        if (!image) {
+            status = 1;
+            continue;
+        }
+        const std::vector<ShownTag> tags = CollectShownTags(*image->GetMetadata(), options.family);
+        if (options.format == ShowFormat::Tsv)
+            PrintTsv(tags);
+        else if (options.format == ShowFormat::Json)
+            PrintJson(image->GetPath(), tags, first);
+        else
+            PrintForPeople(image->GetPath(), tags);
+        first = false;
+    }
+    if (options.format == ShowFormat::Json)
+        std::printf("\n]\n");
+    return status;
+}
+
+} // namespace Tagrove

@@ -1,0 +1,255 @@
+#include "image/ExivEngine.h"
+
+#include "core/TavVarDate.h"
+#include "core/TavVarPlain.h"
+#include "core/TavVarText.h"
+#include "image/ImagingKit.h"
+#include "registry/ExifGroups.h"
+#include "registry/TagsRegistry.h"
+#include "registry/XmpProperties.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+namespace TAVLib {
+
+namespace {
+
+// The formats the product reads and writes; the engine knows more (BMFF, video, GIF, ...).
+constexpr int kHandledImageTypes[] = {
+    Exiv2::ImageType::jpeg, Exiv2::ImageType::crw, Exiv2::ImageType::tiff, Exiv2::ImageType::mrw,
+    Exiv2::ImageType::png,  Exiv2::ImageType::cr2, Exiv2::ImageType::raf,  Exiv2::ImageType::orf,
+    Exiv2::ImageType::psd,  Exiv2::ImageType::jp2,
+};
+
+bool IsHandledImageType(int type)
+{
+    for (int handled : kHandledImageTypes) {
+        if (type == handled)
+            return true;
+    }
+    return false;
+}
+
+uint32_t PathTagId(const char* path)
+{
+    const CTagsRegistryServer* registry = GetTagRegistry();
+    return registry ? registry->GetTagId(path) : 0;
+}
+
+// The datum's raw bytes, little-endian, as the value kinds read them.
+std::vector<Exiv2::byte> RawBytes(const Exiv2::Metadatum& datum)
+{
+    std::vector<Exiv2::byte> bytes(static_cast<size_t>(datum.size()));
+    if (!bytes.empty())
+        datum.copy(bytes.data(), Exiv2::littleEndian);
+    return bytes;
+}
+
+CTavVarPtr ValueFromRaw(CTavVarPtr value, const std::vector<Exiv2::byte>& bytes, long count)
+{
+    if (!value || !value->SetData(bytes.data(), static_cast<int32_t>(bytes.size()), static_cast<int32_t>(count),
+                                  TavLittleEndian))
+        return {};
+    return value;
+}
+
+std::vector<std::string> XmpItems(const Exiv2::Value& value)
+{
+    std::vector<std::string> items;
+    if (value.typeId() == Exiv2::langAlt) {
+        // Each language is an item; the per-index text of this kind would repeat the default one.
+        for (const auto& [language, text] : static_cast<const Exiv2::LangAltValue&>(value).value_)
+            items.push_back(language == "x-default" ? text : "lang=" + language + " " + text);
+        return items;
+    }
+    for (long i = 0; i < value.count(); ++i)
+        items.push_back(value.toString(i));
+    return items;
+}
+
+} // namespace
+
+CTavImage::CTavImage() = default;
+
+CTavImage::~CTavImage()
+{
+    // The engine reads the mapped bytes, so it goes before the mapping.
+    m_engine.reset();
+}
+
+TavResult CTavImage::Open(std::string_view path)
+{
+    InitializeEngine();
+    m_engine.reset();
+    if (m_io.IsOpen())
+        m_io.Close();
+    m_io.SetPath(path);
+    if (const TavResult result = m_io.Open(TavIoRead); Failed(result))
+        return result;
+    auto engine = std::make_unique<Engine>();
+    try {
+        const auto* data = m_io.GetData();
+        const long size = static_cast<long>(m_io.GetSize());
+        if (!IsHandledImageType(Exiv2::ImageFactory::getType(data, size)))
+            return TAV_E_IMAGE_UNKNOWNTYPE;
+        engine->image.reset(Exiv2::ImageFactory::open(data, size).release());
+    } catch (const std::exception&) {
+        return TAV_E_IMAGE_NOTOPEN;
+    }
+    if (!engine->image)
+        return TAV_E_IMAGE_UNKNOWNTYPE;
+    m_engine = std::move(engine);
+    return S_OK;
+}
+
+TavResult CTavImage::Load()
+{
+    if (!m_io.IsOpen() || !m_engine)
+        return TAV_E_IMAGE_NOTOPEN;
+    m_metadata = MakeTav<CTavMetadata>();
+    AddFileFacts();
+    try {
+        m_engine->image->readMetadata();
+    } catch (const std::exception&) {
+        return TAV_E_METADATA_READ;
+    }
+    try {
+        LoadExif();
+        LoadIptc();
+        LoadXmp();
+    } catch (const std::exception&) {
+        // A datum the engine cannot convert after a successful parse: what loaded so far stays.
+        return TAV_E_METADATA_READ;
+    }
+    return S_OK;
+}
+
+void CTavImage::AddFileFacts()
+{
+    m_metadata->AddEntry(PathTagId("/File/Main/FilePath"), CTavVarAscii(m_io.GetPath(), 0));
+    m_metadata->AddEntry(PathTagId("/File/Main/FileName"), CTavVarAscii(m_io.GetFileName(), 0));
+    m_metadata->AddEntry(PathTagId("/File/Main/FileLocation"), CTavVarAscii(m_io.GetFileLocation(), 0));
+    m_metadata->AddEntry(PathTagId("/File/Main/FileExtension"), CTavVarAscii(m_io.GetFileExtension(), 0));
+    m_metadata->AddEntry(PathTagId("/File/Main/FileSize"), CTavVarLong(1, m_io.GetSize()));
+    m_metadata->AddEntry(PathTagId("/File/Main/DateCreation"), CTavVarSysDateTime(m_io.GetCreationTime()));
+    m_metadata->AddEntry(PathTagId("/File/Main/DateLastAccess"), CTavVarSysDateTime(m_io.GetLastAccessTime()));
+    m_metadata->AddEntry(PathTagId("/File/Main/DateLastWrite"), CTavVarSysDateTime(m_io.GetLastWriteTime()));
+}
+
+void CTavImage::LoadExif()
+{
+    const Exiv2::ExifData& exif = m_engine->image->exifData();
+    if (exif.empty())
+        return;
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const int32_t group = ExifGroupFromEngine(datum.groupName());
+        if (group == 0 || datum.size() == 0)
+            continue;
+        const uint32_t id = MakeTagId(TagFamilyExif, static_cast<uint32_t>(group), datum.tag());
+        CTavVarPtr value = CreateValueForTag(id);
+        int32_t code;
+        if (!value && TypeFromEngine(datum.typeId(), code))
+            value = CreateValueForType(code);
+        if ((value = ValueFromRaw(value, RawBytes(datum), datum.count())))
+            m_metadata->AddEntry(id, value).status = EntryAsRead;
+    }
+    LoadThumbnail();
+    AddComputedAperture();
+}
+
+void CTavImage::LoadThumbnail()
+{
+    const Exiv2::ExifThumbC thumb(m_engine->image->exifData());
+    const Exiv2::DataBuf bytes = thumb.copy();
+    const std::string extension = thumb.extension();
+    CTavThumbnailPtr thumbnail;
+    if (extension.compare(0, 4, ".jpg") == 0)
+        thumbnail = MakeTav<CTavThumbnailCompressed>();
+    else if (extension.compare(0, 4, ".tif") == 0)
+        thumbnail = MakeTav<CTavThumbnailUncompressed>();
+    if (thumbnail && bytes.size_ > 0 &&
+        thumbnail->SetData(bytes.pData_, static_cast<size_t>(bytes.size_)))
+        m_thumbnail = thumbnail;
+}
+
+void CTavImage::AddComputedAperture()
+{
+    const uint32_t aperture = PathTagId("/Exif/Photo/Aperture");
+    if (m_metadata->FindEntry(aperture))
+        return;
+    const CTavVarPtr fNumber = m_metadata->GetValue(PathTagId("/Exif/Photo/FNumber"));
+    if (!IsClass(fNumber.Get(), CTavVarRational::ClassInfo))
+        return;
+    const auto& rational = static_cast<const CTavVarRational&>(*fNumber);
+    if (rational.GetCount() == 0)
+        return;
+    const double f = RationalToDouble(rational.GetRational(0));
+    if (!(f > 0))
+        return;
+    const double av = 2 * std::log(f) / std::log(2.0);
+    double whole = std::floor(av * 10);
+    if (av * 10 - whole > 0.5)
+        whole += 1;
+    if (whole < 0)
+        return;
+    m_metadata->AddEntry(aperture, CTavVarRational(1, TavRational{static_cast<uint32_t>(whole), 10}));
+}
+
+void CTavImage::LoadIptc()
+{
+    const Exiv2::IptcData& iptc = m_engine->image->iptcData();
+    for (const Exiv2::Iptcdatum& datum : iptc) {
+        const uint32_t id = MakeTagId(TagFamilyIptc, datum.record(), datum.tag());
+        if (CTavVarPtr value = ValueFromRaw(CreateValueForTag(id), RawBytes(datum), datum.count()))
+            m_metadata->AddEntry(id, value).status = EntryAsRead;
+    }
+}
+
+void CTavImage::LoadXmp()
+{
+    const Exiv2::XmpData& xmp = m_engine->image->xmpData();
+    for (const Exiv2::Xmpdatum& datum : xmp) {
+        const std::string property = datum.tagName();
+        const int32_t space = XmpNamespaceIndex(datum.groupName());
+        const uint32_t id =
+            space == 0 ? 0 : MakeTagId(TagFamilyXmp, static_cast<uint32_t>(space), GetXmpPropertyNumber(space, property));
+        CTavVarPtr value = CreateValueForTag(id);
+        if (!value)
+            value = MakeTav<CTavVarXmpText>();
+        const std::string text = datum.toString();
+        if (value->GetType() == TavTypeXmpArray) {
+            const std::vector<std::string> items = XmpItems(datum.value());
+            value->SetData(items.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(items.size()),
+                           TavLittleEndian);
+        } else if (!value->SetData(text.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(text.size()),
+                                   TavLittleEndian)) {
+            continue;
+        }
+        MetadataEntry& entry = m_metadata->AddEntry(id, value);
+        entry.status = EntryAsRead;
+        entry.xmpName = property;
+    }
+}
+
+TavResult CTavImage::DecodeImage(CTavBitmap& bitmap) const
+{
+    if (!m_io.IsOpen())
+        return TAV_E_IMAGE_NOTOPEN;
+    return DecodeDetected(std::span<const uint8_t>(m_io.GetData(), m_io.GetSize()), bitmap) ? S_OK
+                                                                                              : TAV_E_THUMB_DECODE;
+}
+
+CTavImagePtr OpenImage(std::string_view path)
+{
+    struct stat info;
+    if (::stat(std::string(path).c_str(), &info) != 0)
+        return {};
+    CTavImagePtr image = MakeTav<CTavImage>();
+    if (Failed(image->Open(path)))
+        return {};
+    return image;
+}
+
+} // namespace TAVLib

@@ -1,0 +1,275 @@
+#include "image/ExivEngine.h"
+
+#include "core/TavVarPlain.h"
+#include "registry/ExifGroups.h"
+#include "registry/TagsRegistry.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace TAVLib {
+
+namespace {
+
+constexpr int kEngineWritingUnsupported = 31;
+constexpr uint16_t kGpsGroupFilter = 0x203;
+
+// Exiv2 TypeId numbers of the IPTC kinds.
+constexpr int32_t kEngineString = 0x10000;
+
+struct PendingErase {
+    std::string key;
+    int occurrence;
+};
+
+// The engine type a value is written as, or false when the family has none for it.
+bool EngineTypeFor(int32_t family, const CTavVar& value, int32_t& engineType)
+{
+    if (family == TagFamilyIptc && value.GetType() == TavTypeAscii) {
+        engineType = kEngineString;
+        return true;
+    }
+    if (family == TagFamilyIptc && value.GetType() != TavTypeIptcDate && value.GetType() != TavTypeIptcTime)
+        return false;
+    return TypeToEngine(value.GetType(), engineType);
+}
+
+std::unique_ptr<Exiv2::Value> EngineValue(int32_t family, const CTavVar& value)
+{
+    int32_t engineType;
+    if (!value.IsValid() || !EngineTypeFor(family, value, engineType))
+        return {};
+    std::vector<Exiv2::byte> raw(static_cast<size_t>(value.GetSize()));
+    if (!value.GetData(raw.data(), static_cast<int32_t>(raw.size()), TavLittleEndian))
+        return {};
+    std::unique_ptr<Exiv2::Value> engineValue(Exiv2::Value::create(static_cast<Exiv2::TypeId>(engineType)).release());
+    if (engineValue->read(raw.data(), static_cast<long>(raw.size()), Exiv2::littleEndian) != 0)
+        return {};
+    return engineValue;
+}
+
+// The occurrence-th datum with this key, or end().
+template <class Data>
+typename Data::iterator FindOccurrence(Data& data, const std::string& key, int occurrence)
+{
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (it->key() == key && occurrence-- == 0)
+            return it;
+    }
+    return data.end();
+}
+
+void AddDatum(Exiv2::ExifData& data, const std::string& key, const Exiv2::Value& value)
+{
+    data.add(Exiv2::ExifKey(key), &value);
+}
+
+void AddDatum(Exiv2::IptcData& data, const std::string& key, const Exiv2::Value& value)
+{
+    // This engine release takes the value by non-const pointer but only copies it.
+    data.add(Exiv2::IptcKey(key), const_cast<Exiv2::Value*>(&value));
+}
+
+bool SameValue(const Exiv2::Metadatum& datum, const Exiv2::Value& value)
+{
+    return datum.typeId() == value.typeId() && datum.toString() == value.toString();
+}
+
+// The engine key of a tag, or an empty text when the tag is not written back.
+std::string EngineKey(const CTagsRegistryServer& registry, uint32_t id)
+{
+    const int32_t family = GetFamilyNumber(id);
+    const int32_t group = GetGroupNumber(id);
+    const auto* tag = TavCast<CTagsRegNodeTag>(registry.FindNodeByNumbers({family, group, GetTagNumber(id)}));
+    if (!tag || (tag->GetFlags() & (TagReadOnly | TagInternal)))
+        return {};
+    const auto number = static_cast<uint16_t>(GetTagNumber(id));
+    if (family == TagFamilyIptc)
+        return Exiv2::IptcKey(number, static_cast<uint16_t>(group)).key();
+    const char* engineGroup = ExifGroupToEngine(group);
+    return engineGroup ? Exiv2::ExifKey(number, engineGroup).key() : std::string();
+}
+
+// Writes the changed entries of one family: the k-th entry of a tag goes to the k-th datum of its
+// key, further entries add datums, an emptied entry erases its own datum. Returns the keys it changed.
+template <class Data>
+std::set<std::string> WriteFamily(const CTavMetadata& metadata, int32_t family, Data& data)
+{
+    const CTagsRegistryServer& registry = *GetTagRegistry();
+    const auto filter = static_cast<uint16_t>(family);
+    std::set<std::string> changedKeys;
+    std::map<uint32_t, int> occurrences;
+    std::vector<PendingErase> erases;
+    for (MetadataPosition pos = metadata.GetFirst(filter); pos; metadata.GetNext(pos, filter)) {
+        const MetadataEntry& entry = metadata.GetEntry(pos);
+        const int occurrence = occurrences[entry.id]++;
+        if (entry.status == EntryAsRead)
+            continue;
+        const std::string key = EngineKey(registry, entry.id);
+        if (key.empty())
+            continue;
+        if (!entry.value) {
+            erases.push_back({key, occurrence});
+            continue;
+        }
+        const std::unique_ptr<Exiv2::Value> value = EngineValue(family, *entry.value);
+        if (!value)
+            continue;
+        auto datum = FindOccurrence(data, key, occurrence);
+        if (datum != data.end() && SameValue(*datum, *value))
+            continue;
+        if (datum != data.end())
+            datum->setValue(value.get());
+        else
+            AddDatum(data, key, *value);
+        changedKeys.insert(key);
+    }
+    // Later occurrences first, so that erasing one does not shift the others.
+    std::sort(erases.begin(), erases.end(), [](const auto& a, const auto& b) { return a.occurrence > b.occurrence; });
+    for (const PendingErase& erase : erases) {
+        auto datum = FindOccurrence(data, erase.key, erase.occurrence);
+        if (datum != data.end()) {
+            data.erase(datum);
+            changedKeys.insert(erase.key);
+        }
+    }
+    return changedKeys;
+}
+
+// The texts of every datum with one of the keys, in order: what a re-read must find again.
+template <class Data>
+void RecordExpected(const Data& data, const std::set<std::string>& keys, std::vector<TavWrittenDatum>& expected)
+{
+    for (const std::string& key : keys) {
+        TavWrittenDatum datum{key, {}};
+        for (const auto& d : data) {
+            if (d.key() == key)
+                datum.texts.push_back(d.toString());
+        }
+        expected.push_back(std::move(datum));
+    }
+}
+
+template <class Data>
+bool ReadsBackAsWritten(const Data& data, const TavWrittenDatum& expected)
+{
+    std::vector<std::string> texts;
+    for (const auto& d : data) {
+        if (d.key() == expected.key)
+            texts.push_back(d.toString());
+    }
+    return texts == expected.texts;
+}
+
+uint32_t PathTagId(const char* path) { return GetTagRegistry()->GetTagId(path); }
+
+} // namespace
+
+void CTavImage::AddGpsDefaults()
+{
+    if (!m_metadata || !GetTagRegistry() || m_metadata->GetEntryCount(TagFamilyExif) == 0 ||
+        m_metadata->GetEntryCount(kGpsGroupFilter) == 0)
+        return;
+    const uint32_t version = PathTagId("/Exif/Gps/VersionID");
+    if (!m_metadata->FindEntry(version)) {
+        const uint8_t bytes[] = {2, 2, 0, 0};
+        m_metadata->AddEntry(version, CTavVarByte(bytes, 4));
+    }
+    const uint32_t datum = PathTagId("/Exif/Gps/MapDatum");
+    if (!m_metadata->FindEntry(datum))
+        m_metadata->AddEntry(datum, CTavVarAscii("WGS-84", 0));
+}
+
+void CTavImage::ClearMetadata()
+{
+    if (!m_metadata || !m_engine)
+        return;
+    m_engine->image->clearExifData();
+    m_engine->image->clearIptcData();
+    m_engine->image->clearXmpData();
+}
+
+TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
+{
+    if (!m_engine || !GetTagRegistry())
+        return TAV_E_IMAGE_NOTOPEN;
+    Exiv2::Image& image = *m_engine->image;
+    m_engine->written.clear();
+    try {
+        std::set<std::string> exifKeys, iptcKeys;
+        if (m_metadata) {
+            AddGpsDefaults();
+            if (m_metadata->GetEntryCount(TagFamilyExif) > 0) {
+                exifKeys = WriteFamily(*m_metadata, TagFamilyExif, image.exifData());
+                WriteThumbnail();
+            } else {
+                image.clearExifData();
+            }
+            if (m_metadata->GetEntryCount(TagFamilyIptc) > 0)
+                iptcKeys = WriteFamily(*m_metadata, TagFamilyIptc, image.iptcData());
+            else
+                image.clearIptcData();
+        }
+        image.writeMetadata();
+        RecordExpected(image.exifData(), exifKeys, m_engine->written);
+        RecordExpected(image.iptcData(), iptcKeys, m_engine->written);
+        Exiv2::BasicIo& io = image.io();
+        io.open();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf out = io.read(static_cast<long>(io.size()));
+        io.close();
+        bytes.assign(out.pData_, out.pData_ + out.size_);
+    } catch (const Exiv2::AnyError& error) {
+        return error.code() == kEngineWritingUnsupported ? TAV_E_IMAGE_WRITENOTSUPPORTED : TAV_E_METADATA_WRITE;
+    } catch (const std::exception&) {
+        return TAV_E_METADATA_WRITE;
+    }
+    return S_OK;
+}
+
+void CTavImage::WriteThumbnail()
+{
+    Exiv2::ExifThumb thumb(m_engine->image->exifData());
+    if (!m_thumbnail) {
+        thumb.erase();
+        return;
+    }
+    std::vector<uint8_t> jpeg;
+    if (m_thumbnail->GetData(jpeg) && !jpeg.empty())
+        thumb.setJpegThumbnail(jpeg.data(), static_cast<long>(jpeg.size()));
+}
+
+TavResult CTavImage::Save(const std::string& path)
+{
+    CTavStreamFileIo output(path);
+    if (const TavResult result = output.Open(TavIoWrite); Failed(result))
+        return result;
+    std::vector<uint8_t> bytes;
+    if (const TavResult result = SaveToMemory(bytes); Failed(result))
+        return result;
+    return output.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+TavResult CTavImage::VerifySaved(const std::string& path) const
+{
+    if (!m_engine)
+        return TAV_E_IMAGE_NOTOPEN;
+    try {
+        std::unique_ptr<Exiv2::Image> reread(Exiv2::ImageFactory::open(path).release());
+        if (!reread)
+            return TAV_E_METADATA_WRITE;
+        reread->readMetadata();
+        for (const TavWrittenDatum& expected : m_engine->written) {
+            const bool iptc = expected.key.compare(0, 5, "Iptc.") == 0;
+            if (!(iptc ? ReadsBackAsWritten(reread->iptcData(), expected)
+                       : ReadsBackAsWritten(reread->exifData(), expected)))
+                return TAV_E_IMAGE_WRITENOTSUPPORTED;
+        }
+    } catch (const std::exception&) {
+        return TAV_E_METADATA_WRITE;
+    }
+    return S_OK;
+}
+
+} // namespace TAVLib

@@ -1,0 +1,78 @@
+// One image file: its bytes in memory, its metadata as typed values, its EXIF thumbnail.
+#pragma once
+
+#include "core/TavIo.h"
+#include "image/TavBitmap.h"
+#include "image/TavMetadata.h"
+#include "image/TavThumbnail.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace TAVLib {
+
+using CTavThumbnailPtr = CTavPtr<CTavThumbnail>;
+
+class CTavImage final : public CTavRefCounted {
+    TAV_DECLARE_CLASS(CTavImage, CTavRefCounted)
+public:
+    CTavImage();
+    ~CTavImage() override;
+
+    // Maps the file and lets the engine recognise it; the file itself is never written.
+    TavResult Open(std::string_view path);
+    // Builds a new container: file facts, then EXIF, IPTC and XMP, and the thumbnail.
+    TavResult Load();
+    TavResult DecodeImage(CTavBitmap& bitmap) const;
+
+    const CTavMetadataPtr& GetMetadata() const { return m_metadata; }
+    void SetMetadata(const CTavMetadataPtr& metadata) { m_metadata = metadata; }
+    const CTavThumbnailPtr& GetThumbnail() const { return m_thumbnail; }
+    void SetThumbnail(const CTavThumbnailPtr& thumbnail) { m_thumbnail = thumbnail; }
+
+    const std::string& GetPath() const { return m_io.GetPath(); }
+    std::string GetFileName() const { return m_io.GetFileName(); }
+    std::string GetFileLocation() const { return m_io.GetFileLocation(); }
+    std::string GetFileExtension() const { return m_io.GetFileExtension(); }
+
+    // Writes the image with the container's changes to path (never the open file).
+    TavResult Save(const std::string& path);
+    // The same, into memory.
+    TavResult SaveToMemory(std::vector<uint8_t>& bytes);
+    // Reads a file written from SaveToMemory's bytes back through the engine: it must parse, and
+    // every datum the save changed must read back as written.
+    TavResult VerifySaved(const std::string& path) const;
+    // Empties the engine's EXIF, IPTC and XMP data; the next save writes none.
+    void ClearMetadata();
+    // Completes GPS data with the version and map datum that readers expect.
+    void AddGpsDefaults();
+
+    struct Engine;
+
+private:
+    void AddFileFacts();
+    void LoadExif();
+    void AddComputedAperture();
+    void LoadIptc();
+    void LoadXmp();
+    void LoadThumbnail();
+    void WriteThumbnail();
+
+    CTavMemFileIo m_io;
+    CTavMetadataPtr m_metadata;
+    CTavThumbnailPtr m_thumbnail;
+    std::unique_ptr<Engine> m_engine;
+};
+
+using CTavImagePtr = CTavPtr<CTavImage>;
+
+// An opened image, or an empty handle when the path names nothing or the file cannot be opened.
+CTavImagePtr OpenImage(std::string_view path);
+
+// Lets the engine's own warnings reach stderr (they are silenced otherwise).
+void SetEngineWarnings(bool enabled);
+
+} // namespace TAVLib
