@@ -88,6 +88,7 @@ bool ReadJpegPixels(JpegDecoder& decoder, CTavBitmap& bitmap)
     if (setjmp(decoder.error.jump))
         return false;
     jpeg_start_decompress(&decoder.info);
+    // Rows go straight into the bitmap sized from the header: refuse any other shape.
     if (decoder.info.output_components != CTavBitmap::BytesPerPixel
         || decoder.info.output_width != static_cast<JDIMENSION>(bitmap.GetWidth())
         || decoder.info.output_height != static_cast<JDIMENSION>(bitmap.GetHeight()))

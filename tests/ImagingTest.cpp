@@ -59,6 +59,16 @@ void ExpectQuadrantColours(const CTavBitmap& bitmap, int tolerance)
     }
 }
 
+CTavBitmap MirrorLeftRight(const CTavBitmap& bitmap)
+{
+    CTavBitmap mirrored = bitmap;
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y) {
+        for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+            std::copy_n(bitmap.GetRow(y) + x * 3, 3, mirrored.GetRow(y) + (bitmap.GetWidth() - 1 - x) * 3);
+    }
+    return mirrored;
+}
+
 CTavBitmap GreyFromRed(const CTavBitmap& bitmap)
 {
     CTavBitmap grey = bitmap;
@@ -134,6 +144,13 @@ TEST(JpegCodec, EncodingAnEmptyBitmapFailsAndLeavesTheBufferAlone)
     std::vector<uint8_t> buffer{1, 2, 3};
     EXPECT_FALSE(EncodeJpeg(CTavBitmap(), 50, buffer));
     EXPECT_EQ(buffer, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(JpegCodec, WidthBeyondTheFormatLimitFailsCleanly)
+{
+    std::vector<uint8_t> buffer;
+    EXPECT_FALSE(EncodeJpeg(CTavBitmap(70000, 2), 50, buffer));
+    EXPECT_TRUE(buffer.empty());
 }
 
 TEST(JpegCodec, LargeImagesGrowTheOutputBlock)
@@ -339,18 +356,38 @@ TEST(BicubicResample, ShrinkingAndGrowingKeepTheQuadrants)
     }
 }
 
-TEST(BicubicResample, ShrinkingAveragesInsteadOfSkippingPixels)
+TEST(BicubicResample, ShrinkingKeepsThinLinesVisible)
 {
-    // One-pixel stripes of black and white must come out grey, not as every other source column.
-    CTavBitmap stripes(64, 4);
+    // One white column in every eight: a plain four-tap kernel would miss them all.
+    CTavBitmap lines(64, 4);
     for (int32_t y = 0; y < 4; ++y) {
-        for (int32_t x = 0; x < 64; x += 2)
-            std::fill_n(stripes.GetRow(y) + x * 3, 3, 255);
+        for (int32_t x = 0; x < 64; x += 8)
+            std::fill_n(lines.GetRow(y) + x * 3, 3, 255);
     }
     CTavBitmap resampled;
-    ASSERT_TRUE(ResampleBicubic(stripes, 8, 4, resampled));
+    ASSERT_TRUE(ResampleBicubic(lines, 8, 4, resampled));
+    // Away from the edges, where clamping repeats the border column.
     for (int32_t x = 1; x < 7; ++x)
-        EXPECT_LE(ColourDistance(PixelAt(resampled, x, 2), {128, 128, 128}), 8) << x;
+        EXPECT_NEAR(PixelAt(resampled, x, 2).r, 255 / 8, 8) << x;
+}
+
+TEST(BicubicResample, CommutesWithMirroring)
+{
+    // A half-pixel misplacement of the sampling grid shows as a difference between the two.
+    CTavBitmap source = MakeGradientBitmap(13, 9);
+    CTavBitmap mirrored = MirrorLeftRight(source);
+    for (auto [width, height] : {std::pair{29, 9}, std::pair{5, 9}}) {
+        SCOPED_TRACE(width);
+        CTavBitmap plain;
+        CTavBitmap ofMirrored;
+        ASSERT_TRUE(ResampleBicubic(source, width, height, plain));
+        ASSERT_TRUE(ResampleBicubic(mirrored, width, height, ofMirrored));
+        CTavBitmap expected = MirrorLeftRight(plain);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_LE(ColourDistance(PixelAt(ofMirrored, x, y), PixelAt(expected, x, y)), 1) << x << "," << y;
+        }
+    }
 }
 
 TEST(BicubicResample, RefusesEmptySourceAndBadSizesLeavingOutputAlone)
