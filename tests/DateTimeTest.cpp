@@ -1,14 +1,12 @@
 #include "core/TavDateTime.h"
 #include "core/TavTextUtil.h"
 
+#include "tests/DateTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <limits>
-#include <optional>
 #include <string>
 
 using namespace TAVLib;
@@ -24,45 +22,7 @@ std::string Iso(const CTavDateTime& date)
     return FormatText("%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
 }
 
-// Pins LC_TIME to "C" and restores the previous locale.
-class DateTimeLocale : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_saved = std::setlocale(LC_TIME, nullptr);
-        std::setlocale(LC_TIME, "C");
-    }
-    void TearDown() override { std::setlocale(LC_TIME, m_saved.c_str()); }
-
-private:
-    std::string m_saved;
-};
-
-// Sets the time zone for one test and restores the previous one.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_saved = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_saved)
-            setenv("TZ", m_saved->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
-
-// 2008-07-15 10:20:30 UTC as a file time.
-constexpr uint64_t kFileTime = (1216117230ull + 11644473600ull) * 10000000ull;
+using DateTimeLocale = PinnedTimeLocale;
 
 } // namespace
 
@@ -311,10 +271,10 @@ TEST(DateTimeFileTime, ConvertsUtcToLocalTime)
 {
     {
         const ScopedTimeZone zone("UTC0");
-        EXPECT_EQ(Iso(CTavDateTime::FromFileTime(kFileTime)), "2008-07-15 10:20:30");
+        EXPECT_EQ(Iso(CTavDateTime::FromFileTime(kTestFileTime)), "2008-07-15 10:20:30");
     }
     const ScopedTimeZone zone("XYZ-2");
-    EXPECT_EQ(Iso(CTavDateTime::FromFileTime(kFileTime)), "2008-07-15 12:20:30");
+    EXPECT_EQ(Iso(CTavDateTime::FromFileTime(kTestFileTime)), "2008-07-15 12:20:30");
 }
 
 TEST(DateTimeFileTime, ZeroAndOverlargeTimesAreInvalid)
