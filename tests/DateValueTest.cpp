@@ -155,10 +155,11 @@ TEST_P(ExifDateTimeCopy, ShiftsTheTargetsOwnDateInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExifDateTimeCopy,
-                         ::testing::Values(CopyCase{'+', {1, 2, 0, 0}, {2008, 12, 31, 23, 0, 0}, "2009:01:02 01:00:00"},
-                                           CopyCase{'-', CTavDateTimeSpan(1 + 30.0 / 1440), {2010, 5, 1, 12, 0, 0}, "2010:04:30 11:30:00"},
-                                           CopyCase{'-', {0, 1, 0, 0}, {2000, 1, 1, 0, 30, 0}, "1999:12:31 23:30:00"},
-                                           CopyCase{'=', {}, {2008, 12, 31, 23, 0, 0}, "2001:01:01 00:00:00"}));
+    ::testing::Values(
+        CopyCase{'+', {1, 2, 0, 0}, {2008, 12, 31, 23, 0, 0}, "2009:01:02 01:00:00"},
+        CopyCase{'-', CTavDateTimeSpan(1 + 30.0 / 1440), {2010, 5, 1, 12, 0, 0}, "2010:04:30 11:30:00"},
+        CopyCase{'-', {0, 1, 0, 0}, {2000, 1, 1, 0, 30, 0}, "1999:12:31 23:30:00"},
+        CopyCase{'=', {}, {2008, 12, 31, 23, 0, 0}, "2001:01:01 00:00:00"}));
 
 TEST(ExifDateTimeValue, CopyWithUnknownModeChangesNothing)
 {
@@ -214,13 +215,16 @@ TEST_P(ExifDateTimeShiftText, ReadsSignDaysAndTimeOfTheSpan)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExifDateTimeShiftText,
-                         ::testing::Values(ShiftTextCase{"- 0 / 01:30:00", true, '-', 5400},
-                                           ShiftTextCase{"  + 0 / 01:30:00", true, '+', 5400},
-                                           ShiftTextCase{"+3/04:05:06", true, '+', 3 * 86400 + 4 * 3600 + 5 * 60 + 6},
-                                           ShiftTextCase{"+ 0 / 25:00:00", true, '+', 25 * 3600},
-                                           ShiftTextCase{"+ 3 04:05:06", false, '=', 0}, ShiftTextCase{"+ 3 / 04:05", false, '=', 0},
-                                           ShiftTextCase{"x 3 / 04:05:06", false, '=', 0}, ShiftTextCase{"", false, '=', 0},
-                                           ShiftTextCase{"+ 1234567890 / 00:00:00", false, '=', 0}));
+    ::testing::Values(
+        ShiftTextCase{"- 0 / 01:30:00", true, '-', 5400},
+        ShiftTextCase{" + 0 / 01:30:00", true, '+', 5400},
+        ShiftTextCase{"+3/04:05:06", true, '+', 3 * 86400 + 4 * 3600 + 5 * 60 + 6},
+        ShiftTextCase{"+ 0 / 25:00:00", true, '+', 25 * 3600},
+        ShiftTextCase{"+ 3 04:05:06", false, '=', 0},
+        ShiftTextCase{"+ 3 / 04:05", false, '=', 0},
+        ShiftTextCase{"x 3 / 04:05:06", false, '=', 0},
+        ShiftTextCase{"", false, '=', 0},
+        ShiftTextCase{"+ 1234567890 / 00:00:00", false, '=', 0}));
 
 TEST(ExifDateTimeValue, GivesBackTheShiftTextItRead)
 {
@@ -339,7 +343,8 @@ TEST(IptcTimeValue, LoadsTimeAndZoneAndWritesThemBack)
 TEST(IptcTimeValue, RefusesMalformedRawTimes)
 {
     CTavPtr<CTavVarIptcTime> value = LoadedIptcTime("102030+0100");
-    const char* refused[] = {"102030", "102030+01000", "250000+0000", "106000+0000", "102030+0160", "102030+2400", "1020+0100  "};
+    const char* refused[] = {
+        "102030", "102030+01000", "250000+0000", "106000+0000", "102030+0160", "102030+2400", "1020+0100  "};
     for (const char* raw : refused)
         EXPECT_FALSE(LoadRaw(*value, raw, 1)) << raw;
     EXPECT_EQ(RawOf(*value), "102030+0100");
@@ -412,8 +417,7 @@ TEST_P(GpsCoordText, ParsesDegreesMinutesAndSecondsIntoRoundedFractions)
     EXPECT_EQ(TextOf(value), c.shown) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GpsCoordText,
+INSTANTIATE_TEST_SUITE_P(Cases, GpsCoordText,
     ::testing::Values(
         GpsTextCase{"46 30 15.5", true, {{46, 1}, {30, 1}, {15500, 1000}}, "46\u00B0 30' 15.500000\""},
         GpsTextCase{"46.5", true, {{46, 1}, {30000, 1000}, {0, 1}}, "46\u00B0 30.000000'"},
@@ -424,11 +428,16 @@ INSTANTIATE_TEST_SUITE_P(
         GpsTextCase{"12 34.5678 north", true, {{12, 1}, {34568, 1000}, {0, 1}}, "12\u00B0 34.568000'"},
         GpsTextCase{"0 0 0", true, {{0, 1}, {0, 1}, {0, 1000}}, "0\u00B0 0.000000'"},
         GpsTextCase{"180", true, {{180, 1}, {0, 1000}, {0, 1}}, "180\u00B0 0.000000'"},
-        GpsTextCase{"181", false, {}, nullptr}, GpsTextCase{"10 20 -5", false, {}, nullptr},
-        GpsTextCase{"10 61", false, {}, nullptr}, GpsTextCase{"10 20 60.5", false, {}, nullptr},
-        GpsTextCase{"-10 20 5", false, {}, nullptr}, GpsTextCase{"-0.5", false, {}, nullptr},
-        GpsTextCase{"nan", false, {}, nullptr}, GpsTextCase{"1e12 0", false, {}, nullptr},
-        GpsTextCase{"north", false, {}, nullptr}, GpsTextCase{"", false, {}, nullptr}));
+        GpsTextCase{"181", false, {}, nullptr},
+        GpsTextCase{"10 20 -5", false, {}, nullptr},
+        GpsTextCase{"10 61", false, {}, nullptr},
+        GpsTextCase{"10 20 60.5", false, {}, nullptr},
+        GpsTextCase{"-10 20 5", false, {}, nullptr},
+        GpsTextCase{"-0.5", false, {}, nullptr},
+        GpsTextCase{"nan", false, {}, nullptr},
+        GpsTextCase{"1e12 0", false, {}, nullptr},
+        GpsTextCase{"north", false, {}, nullptr},
+        GpsTextCase{"", false, {}, nullptr}));
 
 TEST(GpsCoordinate, RoundsToThreeDecimalsWithExactHalvesDown)
 {
@@ -473,7 +482,11 @@ TEST(GpsCoordinate, ShowsFractionalDegreesAndMinutesAsMinutes)
 TEST(GpsCoordinate, ShownTextParsesBackToTheSameAngle)
 {
     const std::vector<TavRational> cases[] = {
-        {{46, 1}, {30, 1}, {15500, 1000}}, {{46, 1}, {3455, 100}, {0, 1}}, {{4650, 100}, {0, 1}, {0, 1}}, {{0, 1}, {0, 1}, {1, 1}}};
+        {{46, 1}, {30, 1}, {15500, 1000}},
+        {{46, 1}, {3455, 100}, {0, 1}},
+        {{4650, 100}, {0, 1}, {0, 1}},
+        {{0, 1}, {0, 1}, {1, 1}},
+    };
     for (const auto& fractions : cases) {
         CTavVarExifGpsCoord value;
         ASSERT_TRUE(LoadRaw(value, RawFractions(fractions), 3));
