@@ -28,9 +28,9 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) !
 
 bool IsRealDateTime(int y, int mo, int d, int h, int mi, int s)
 {
-    const year_month_day date{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
-    return y >= 100 && y <= 9999 && mo >= 1 && d >= 1 && date.ok() && h >= 0 && h <= 23 && mi >= 0 && mi <= 59 &&
-           s >= 0 && s <= 59;
+    if (y < 100 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+        return false;
+    return year_month_day{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}}.ok();
 }
 
 std::tm ToTm(int64_t seconds)

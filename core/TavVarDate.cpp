@@ -13,14 +13,14 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
-bool IsShiftMode(char mode) { return mode == '+' || mode == '-'; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
 
 // Copies exactly text.size() bytes, the caller having checked the buffer.
 void CopyRaw(void* buffer, const std::string& text) { std::memcpy(buffer, text.data(), text.size()); }
 
 } // namespace
 
-bool CTavVarExifDateTime::IsValid() const { return CTavVar::IsValid() && (m_mode == '=' || IsShiftMode(m_mode)); }
+bool CTavVarExifDateTime::IsValid() const { return CTavVar::IsValid() && (m_mode == '=' || IsSign(m_mode)); }
 
 void CTavVarExifDateTime::CopyTo(CTavPtr<CTavVar>& target) const
 {
@@ -76,7 +76,7 @@ bool CTavVarExifDateTime::GetText(std::string& out, int32_t) const
         out = m_dateTime.Format(TavDateForm::DateTime);
         return true;
     }
-    if (!IsShiftMode(m_mode) || m_shift.GetStatus() != TavDateStatus::Valid)
+    if (!IsSign(m_mode) || m_shift.GetStatus() != TavDateStatus::Valid)
         return false;
     out = m_mode + m_shift.Format(" %D / %H:%M:%S");
     return true;
@@ -88,7 +88,7 @@ bool CTavVarExifDateTime::SetText(std::string_view text, int32_t)
     if (start == std::string_view::npos)
         return false;
     text.remove_prefix(start);
-    if (IsShiftMode(text.front()))
+    if (IsSign(text.front()))
         return SetShiftText(text);
     if (text.front() >= '0' && text.front() <= '9')
         return m_dateTime.Parse(text, TavDateForm::DateTime);
@@ -194,7 +194,7 @@ std::string_view WithoutZone(std::string_view text)
 
 } // namespace
 
-bool CTavVarIptcTime::IsValid() const { return CTavVar::IsValid() && IsShiftMode(m_zoneSign); }
+bool CTavVarIptcTime::IsValid() const { return CTavVar::IsValid() && IsSign(m_zoneSign); }
 
 CTavPtr<CTavVar> CTavVarIptcTime::Clone() const
 {

@@ -130,15 +130,12 @@ public:
     bool GetData(void* buffer, int32_t bufferSize, int byteOrder) const override;
     bool GetText(std::string& out, int32_t maxItems) const override;
     bool SetText(std::string_view text, int32_t maxItems) override;
-    bool GetDisplayText(std::string& out) const override { return GetText(out, kDisplayMaximum); }
 
     TavRational GetRational(int32_t index) const { return m_fractions.at(static_cast<size_t>(index)); }
     bool SetDegMinSec(int32_t degrees, int32_t minutes, double seconds);
     bool SetDegMin(int32_t degrees, double minutes);
     bool SetDegrees(double degrees);
     double ToDegrees() const;
-
-    static constexpr int32_t kDisplayMaximum = 16;
 
 private:
     std::vector<TavRational> m_fractions;

@@ -1,14 +1,12 @@
 #include "core/TavDateTime.h"
 #include "core/TavTextUtil.h"
 
+#include "tests/DateTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <limits>
-#include <optional>
 #include <string>
 
 using namespace TAVLib;
@@ -24,45 +22,7 @@ std::string Iso(const CTavDateTime& date)
     return FormatText("%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
 }
 
-// Pins LC_TIME to "C" and restores the previous locale.
-class DateTimeLocale : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_saved = std::setlocale(LC_TIME, nullptr);
-        std::setlocale(LC_TIME, "C");
-    }
-    void TearDown() override { std::setlocale(LC_TIME, m_saved.c_str()); }
-
-private:
-    std::string m_saved;
-};
-
-// Sets the time zone for one test and restores the previous one.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_saved = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_saved)
-            setenv("TZ", m_saved->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
-
-// 2008-07-15 10:20:30 UTC as a file time.
-constexpr uint64_t kFileTime = (1216117230ull + 11644473600ull) * 10000000ull;
+using DateTimeLocale = PinnedTimeLocale;
 
 } // namespace
 
@@ -100,15 +60,24 @@ TEST_P(DateTimeCalendar, AcceptsOnlyDateTimesThatExist)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateTimeCalendar,
-                         ::testing::Values(CalendarCase{2008, 2, 29, 0, 0, 0, true}, CalendarCase{2000, 2, 29, 12, 0, 0, true},
-                                           CalendarCase{100, 1, 1, 0, 0, 0, true}, CalendarCase{9999, 12, 31, 23, 59, 59, true},
-                                           CalendarCase{1850, 6, 1, 6, 30, 0, true}, CalendarCase{2008, 2, 30, 0, 0, 0, false},
-                                           CalendarCase{1900, 2, 29, 0, 0, 0, false}, CalendarCase{99, 12, 31, 0, 0, 0, false},
-                                           CalendarCase{10000, 1, 1, 0, 0, 0, false}, CalendarCase{2008, 13, 1, 0, 0, 0, false},
-                                           CalendarCase{2008, 0, 1, 0, 0, 0, false}, CalendarCase{2008, 4, 31, 0, 0, 0, false},
-                                           CalendarCase{0, 0, 0, 0, 0, 0, false}, CalendarCase{2008, 1, 1, 24, 0, 0, false},
-                                           CalendarCase{2008, 1, 1, 0, 60, 0, false}, CalendarCase{2008, 1, 1, 0, 0, 60, false},
-                                           CalendarCase{2008, 1, 1, -1, 0, 0, false}));
+    ::testing::Values(
+        CalendarCase{2008, 2, 29, 0, 0, 0, true},
+        CalendarCase{2000, 2, 29, 12, 0, 0, true},
+        CalendarCase{100, 1, 1, 0, 0, 0, true},
+        CalendarCase{9999, 12, 31, 23, 59, 59, true},
+        CalendarCase{1850, 6, 1, 6, 30, 0, true},
+        CalendarCase{2008, 2, 30, 0, 0, 0, false},
+        CalendarCase{1900, 2, 29, 0, 0, 0, false},
+        CalendarCase{99, 12, 31, 0, 0, 0, false},
+        CalendarCase{10000, 1, 1, 0, 0, 0, false},
+        CalendarCase{2008, 13, 1, 0, 0, 0, false},
+        CalendarCase{2008, 0, 1, 0, 0, 0, false},
+        CalendarCase{2008, 4, 31, 0, 0, 0, false},
+        CalendarCase{0, 0, 0, 0, 0, 0, false},
+        CalendarCase{2008, 1, 1, 24, 0, 0, false},
+        CalendarCase{2008, 1, 1, 0, 60, 0, false},
+        CalendarCase{2008, 1, 1, 0, 0, 60, false},
+        CalendarCase{2008, 1, 1, -1, 0, 0, false}));
 
 struct OleCase {
     double days;
@@ -130,14 +99,19 @@ TEST_P(DateTimeOleDate, ReadsTheFractionAsTimeOfDayOnBothSidesOfTheEpoch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateTimeOleDate,
-                         ::testing::Values(OleCase{0.0, "1899-12-30 00:00:00"}, OleCase{1.5, "1899-12-31 12:00:00"},
-                                           OleCase{-1.25, "1899-12-29 06:00:00"}, OleCase{-1.75, "1899-12-29 18:00:00"},
-                                           OleCase{-0.5, "1899-12-30 12:00:00"}, OleCase{-2.0, "1899-12-28 00:00:00"},
-                                           OleCase{-657434.0, "0100-01-01 00:00:00"},
-                                           OleCase{2958465.0 + 86399.0 / 86400, "9999-12-31 23:59:59"},
-                                           OleCase{-657435.0, nullptr}, OleCase{2958466.0, nullptr},
-                                           OleCase{std::numeric_limits<double>::quiet_NaN(), nullptr},
-                                           OleCase{1e300, nullptr}));
+    ::testing::Values(
+        OleCase{0.0, "1899-12-30 00:00:00"},
+        OleCase{1.5, "1899-12-31 12:00:00"},
+        OleCase{-1.25, "1899-12-29 06:00:00"},
+        OleCase{-1.75, "1899-12-29 18:00:00"},
+        OleCase{-0.5, "1899-12-30 12:00:00"},
+        OleCase{-2.0, "1899-12-28 00:00:00"},
+        OleCase{-657434.0, "0100-01-01 00:00:00"},
+        OleCase{2958465.0 + 86399.0 / 86400, "9999-12-31 23:59:59"},
+        OleCase{-657435.0, nullptr},
+        OleCase{2958466.0, nullptr},
+        OleCase{std::numeric_limits<double>::quiet_NaN(), nullptr},
+        OleCase{1e300, nullptr}));
 
 TEST(DateTime, WritesDaysBeforeTheEpochWithTheTimeOfDayAsPositiveFraction)
 {
@@ -168,18 +142,18 @@ TEST_P(DateTimeArithmetic, AddsSpansOnTheContinuousTimeLine)
     EXPECT_EQ(Iso(later - c.span), Iso(c.start));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DateTimeArithmetic,
-    ::testing::Values(ShiftCase{{2008, 12, 31, 23, 0, 0}, {1, 2, 0, 0}, "2009-01-02 01:00:00"},
-                      ShiftCase{{2010, 5, 1, 12, 0, 0}, CTavDateTimeSpan(-(1 + 30.0 / 1440)), "2010-04-30 11:30:00"},
-                      ShiftCase{{2008, 2, 28, 23, 59, 59}, {0, 0, 0, 1}, "2008-02-29 00:00:00"},
-                      ShiftCase{{1900, 3, 1, 0, 0, 0}, {-1, 0, 0, 0}, "1900-02-28 00:00:00"},
-                      ShiftCase{{1899, 12, 30, 1, 0, 0}, {0, -2, 0, 0}, "1899-12-29 23:00:00"},
-                      ShiftCase{{1899, 12, 29, 6, 0, 0}, {0, 12, 0, 0}, "1899-12-29 18:00:00"},
-                      ShiftCase{{1899, 12, 29, 18, 0, 0}, {0, 12, 0, 0}, "1899-12-30 06:00:00"},
-                      ShiftCase{{1850, 1, 1, 6, 0, 0}, {-1, -12, 0, 0}, "1849-12-30 18:00:00"},
-                      ShiftCase{{9999, 12, 31, 23, 59, 59}, {0, 0, 0, 1}, nullptr},
-                      ShiftCase{{100, 1, 1, 0, 0, 0}, {0, 0, 0, -1}, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Cases, DateTimeArithmetic,
+    ::testing::Values(
+        ShiftCase{{2008, 12, 31, 23, 0, 0}, {1, 2, 0, 0}, "2009-01-02 01:00:00"},
+        ShiftCase{{2010, 5, 1, 12, 0, 0}, CTavDateTimeSpan(-(1 + 30.0 / 1440)), "2010-04-30 11:30:00"},
+        ShiftCase{{2008, 2, 28, 23, 59, 59}, {0, 0, 0, 1}, "2008-02-29 00:00:00"},
+        ShiftCase{{1900, 3, 1, 0, 0, 0}, {-1, 0, 0, 0}, "1900-02-28 00:00:00"},
+        ShiftCase{{1899, 12, 30, 1, 0, 0}, {0, -2, 0, 0}, "1899-12-29 23:00:00"},
+        ShiftCase{{1899, 12, 29, 6, 0, 0}, {0, 12, 0, 0}, "1899-12-29 18:00:00"},
+        ShiftCase{{1899, 12, 29, 18, 0, 0}, {0, 12, 0, 0}, "1899-12-30 06:00:00"},
+        ShiftCase{{1850, 1, 1, 6, 0, 0}, {-1, -12, 0, 0}, "1849-12-30 18:00:00"},
+        ShiftCase{{9999, 12, 31, 23, 59, 59}, {0, 0, 0, 1}, nullptr},
+        ShiftCase{{100, 1, 1, 0, 0, 0}, {0, 0, 0, -1}, nullptr}));
 
 TEST(DateTime, ArithmeticKeepsInvalidOverNullOverValid)
 {
@@ -279,25 +253,34 @@ constexpr auto kFull = TavDateForm::DateTime;
 constexpr auto kDate = TavDateForm::DateOnly;
 constexpr auto kTime = TavDateForm::TimeOnly;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DateTimeParse,
-    ::testing::Values(ParseCase{kFull, "07/15/2008 10:20:30", "2008-07-15 10:20:30"},
-                      ParseCase{kFull, "2008:07:15 10:20:30", "2008-07-15 10:20:30"},
-                      ParseCase{kFull, "2008-07-15 10:20:30", "2008-07-15 10:20:30"},
-                      ParseCase{kFull, "  2008-07-15 10:20:30 \n", "2008-07-15 10:20:30"},
-                      ParseCase{kFull, "01/01/0100 00:00:00", "0100-01-01 00:00:00"},
-                      ParseCase{kFull, "2008:02:30 10:20:30", nullptr}, ParseCase{kFull, "02/30/2008 10:20:30", nullptr},
-                      ParseCase{kFull, "2008-07-15 24:00:00", nullptr}, ParseCase{kFull, "2008-07-15 10:20:60", nullptr},
-                      ParseCase{kFull, "2008-07-15", nullptr}, ParseCase{kFull, "2008-07-15 10:20:30 x", nullptr},
-                      ParseCase{kFull, "", nullptr}, ParseCase{kDate, "07/15/2008", "2008-07-15 00:00:00"},
-                      ParseCase{kDate, "2008:07:15", "2008-07-15 00:00:00"}, ParseCase{kDate, "2008-07-15", "2008-07-15 00:00:00"},
-                      ParseCase{kDate, "2007-02-29", nullptr}, ParseCase{kDate, "2008-07-15 10:20:30", nullptr},
-                      ParseCase{kTime, "10:20:30", "1899-12-30 10:20:30"}, ParseCase{kTime, "25:00:00", nullptr},
-                      ParseCase{kTime, "10:20", nullptr}, ParseCase{kTime, "2008-07-15", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Cases, DateTimeParse,
+    ::testing::Values(
+        ParseCase{kFull, "07/15/2008 10:20:30", "2008-07-15 10:20:30"},
+        ParseCase{kFull, "2008:07:15 10:20:30", "2008-07-15 10:20:30"},
+        ParseCase{kFull, "2008-07-15 10:20:30", "2008-07-15 10:20:30"},
+        ParseCase{kFull, " 2008-07-15 10:20:30 \n", "2008-07-15 10:20:30"},
+        ParseCase{kFull, "01/01/0100 00:00:00", "0100-01-01 00:00:00"},
+        ParseCase{kFull, "2008:02:30 10:20:30", nullptr},
+        ParseCase{kFull, "02/30/2008 10:20:30", nullptr},
+        ParseCase{kFull, "2008-07-15 24:00:00", nullptr},
+        ParseCase{kFull, "2008-07-15 10:20:60", nullptr},
+        ParseCase{kFull, "2008-07-15", nullptr},
+        ParseCase{kFull, "2008-07-15 10:20:30 x", nullptr},
+        ParseCase{kFull, "", nullptr},
+        ParseCase{kDate, "07/15/2008", "2008-07-15 00:00:00"},
+        ParseCase{kDate, "2008:07:15", "2008-07-15 00:00:00"},
+        ParseCase{kDate, "2008-07-15", "2008-07-15 00:00:00"},
+        ParseCase{kDate, "2007-02-29", nullptr},
+        ParseCase{kDate, "2008-07-15 10:20:30", nullptr},
+        ParseCase{kTime, "10:20:30", "1899-12-30 10:20:30"},
+        ParseCase{kTime, "25:00:00", nullptr},
+        ParseCase{kTime, "10:20", nullptr},
+        ParseCase{kTime, "2008-07-15", nullptr}));
 
 TEST_F(DateTimeLocale, ParsesWhatItFormats)
 {
-    const CTavDateTime dates[] = {{2008, 7, 15, 10, 20, 30}, {1850, 6, 1, 23, 59, 59}, {100, 1, 1, 0, 0, 0}, {9999, 12, 31, 12, 0, 1}};
+    const CTavDateTime dates[] = {
+        {2008, 7, 15, 10, 20, 30}, {1850, 6, 1, 23, 59, 59}, {100, 1, 1, 0, 0, 0}, {9999, 12, 31, 12, 0, 1}};
     for (const CTavDateTime& date : dates) {
         CTavDateTime parsed;
         ASSERT_TRUE(parsed.Parse(date.Format(TavDateForm::DateTime), TavDateForm::DateTime)) << Iso(date);
@@ -311,10 +294,10 @@ TEST(DateTimeFileTime, ConvertsUtcToLocalTime)
 {
     {
         const ScopedTimeZone zone("UTC0");
-        EXPECT_EQ(Iso(CTavDateTime::FromFileTime(kFileTime)), "2008-07-15 10:20:30");
+        EXPECT_EQ(Iso(CTavDateTime::FromFileTime(kTestFileTime)), "2008-07-15 10:20:30");
     }
     const ScopedTimeZone zone("XYZ-2");
-    EXPECT_EQ(Iso(CTavDateTime::FromFileTime(kFileTime)), "2008-07-15 12:20:30");
+    EXPECT_EQ(Iso(CTavDateTime::FromFileTime(kTestFileTime)), "2008-07-15 12:20:30");
 }
 
 TEST(DateTimeFileTime, ZeroAndOverlargeTimesAreInvalid)
