@@ -34,7 +34,7 @@ constexpr ResultText kResultTexts[] = {
     {TAV_E_IO_ALREADYOPEN, "TAV_E_IO_ALREADYOPEN", "already open"},
     {TAV_E_IO_NOBUFFER, "TAV_E_IO_NOBUFFER", "no data"},
     {TAV_E_IMAGE_WRITENOTSUPPORTED, "TAV_E_IMAGE_WRITENOTSUPPORTED", "writing metadata to this image format is not supported"},
-    {TAV_E_IMAGE_UNKNOWNTYPE, "TAV_E_IMAGE_UNKNOWNTYPE", "unknown image type"},
+    {TAV_E_IMAGE_UNKNOWNTYPE, "TAV_E_IMAGE_UNKNOWNTYPE", "this image format is not supported"},
     {TAV_E_METADATA_READ, "TAV_E_METADATA_READ", "the metadata could not be read"},
     {TAV_E_METADATA_WRITE, "TAV_E_METADATA_WRITE", "the metadata could not be written"},
     {TAV_E_THUMB_DATA, "TAV_E_THUMB_DATA", "the image data could not be read"},

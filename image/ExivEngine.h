@@ -11,7 +11,7 @@
 
 namespace TAVLib {
 
-// A key that a save changed, with the texts of all its datums as a re-read must find them.
+// A key that a save changed, with the raw bytes of all its datums as a re-read must find them.
 struct TavWrittenDatum {
     std::string key;
     std::vector<std::string> texts;

@@ -92,7 +92,10 @@ TavResult CTavImage::Open(std::string_view path)
     try {
         const auto* data = m_io.GetData();
         const long size = static_cast<long>(m_io.GetSize());
-        if (!IsHandledImageType(Exiv2::ImageFactory::getType(data, size)))
+        const int type = Exiv2::ImageFactory::getType(data, size);
+        if (type == Exiv2::ImageType::none)
+            return TAV_E_IMAGE_NOTOPEN;
+        if (!IsHandledImageType(type))
             return TAV_E_IMAGE_UNKNOWNTYPE;
         engine->image.reset(Exiv2::ImageFactory::open(data, size).release());
     } catch (const std::exception&) {
@@ -220,9 +223,10 @@ void CTavImage::LoadXmp()
             value = MakeTav<CTavVarXmpText>();
         const std::string text = datum.toString();
         if (value->GetType() == TavTypeXmpArray) {
+            // The size is that of the item array itself, so that short items ("sea", "sky") load.
             const std::vector<std::string> items = XmpItems(datum.value());
-            value->SetData(items.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(items.size()),
-                           TavLittleEndian);
+            const auto count = static_cast<int32_t>(items.size());
+            value->SetData(items.data(), count * 8, count, TavLittleEndian);
         } else if (!value->SetData(text.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(text.size()),
                                    TavLittleEndian)) {
             continue;

@@ -71,9 +71,26 @@ void AddDatum(Exiv2::IptcData& data, const std::string& key, const Exiv2::Value&
     data.add(Exiv2::IptcKey(key), const_cast<Exiv2::Value*>(&value));
 }
 
+// The raw bytes in one byte order: texts differ between value classes of the same bytes.
+std::string RawText(const Exiv2::Metadatum& datum)
+{
+    std::string raw(static_cast<size_t>(datum.size()), '\0');
+    if (!raw.empty())
+        datum.copy(reinterpret_cast<Exiv2::byte*>(raw.data()), Exiv2::littleEndian);
+    return raw;
+}
+
+std::string RawText(const Exiv2::Value& value)
+{
+    std::string raw(static_cast<size_t>(value.size()), '\0');
+    if (!raw.empty())
+        value.copy(reinterpret_cast<Exiv2::byte*>(raw.data()), Exiv2::littleEndian);
+    return raw;
+}
+
 bool SameValue(const Exiv2::Metadatum& datum, const Exiv2::Value& value)
 {
-    return datum.typeId() == value.typeId() && datum.toString() == value.toString();
+    return datum.typeId() == value.typeId() && RawText(datum) == RawText(value);
 }
 
 // The engine key of a tag, or an empty text when the tag is not written back.
@@ -145,7 +162,7 @@ void RecordExpected(const Data& data, const std::set<std::string>& keys, std::ve
         TavWrittenDatum datum{key, {}};
         for (const auto& d : data) {
             if (d.key() == key)
-                datum.texts.push_back(d.toString());
+                datum.texts.push_back(RawText(d));
         }
         expected.push_back(std::move(datum));
     }
@@ -157,7 +174,7 @@ bool ReadsBackAsWritten(const Data& data, const TavWrittenDatum& expected)
     std::vector<std::string> texts;
     for (const auto& d : data) {
         if (d.key() == expected.key)
-            texts.push_back(d.toString());
+            texts.push_back(RawText(d));
     }
     return texts == expected.texts;
 }

@@ -1,0 +1,256 @@
+#include "ImagingFixtures.h"
+#include "ScratchFolder.h"
+
+#include "core/TavVarPlain.h"
+#include "core/TavVarText.h"
+#include "image/ImagingKit.h"
+#include "image/TavImage.h"
+#include "image/WriteBack.h"
+#include "registry/TagsRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace TAVLib;
+
+namespace {
+
+std::string PlainJpeg()
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(EncodeJpeg(Testing::MakeQuadrantBitmap(64, 48), 90, bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// An XMP packet in its own APP1 segment right after the start of image.
+std::string WithXmp(const std::string& jpeg, const std::string& packet)
+{
+    const std::string payload = std::string("http://ns.adobe.com/xap/1.0/") + '\0' + packet;
+    const size_t length = payload.size() + 2;
+    std::string segment = "\xFF\xE1";
+    segment += static_cast<char>(length >> 8);
+    segment += static_cast<char>(length & 0xFF);
+    return jpeg.substr(0, 2) + segment + payload + jpeg.substr(2);
+}
+
+class ImageFixture : public ::testing::Test {
+protected:
+    ImageFixture() { BuildTagRegistry(registry); }
+
+    uint32_t Id(const char* path) const
+    {
+        const uint32_t id = registry.GetTagId(path);
+        EXPECT_NE(id, 0u) << path;
+        return id;
+    }
+
+    CTavImagePtr Loaded(const std::string& path) const
+    {
+        CTavImagePtr image = OpenImage(path);
+        EXPECT_TRUE(image) << path;
+        if (image) {
+            EXPECT_EQ(image->Load(), S_OK) << path;
+        }
+        return image;
+    }
+
+    void SaveInPlace(CTavImage& image) const
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(image.SaveToMemory(bytes), S_OK);
+        TavWriteBackOptions options;
+        options.verify = [&image](const std::string& temp) { return image.VerifySaved(temp); };
+        ASSERT_EQ(WriteBack(image.GetPath(), bytes, options), S_OK);
+    }
+
+    // The display texts of every entry with the id, in order.
+    std::vector<std::string> Texts(const CTavImage& image, const char* path) const
+    {
+        std::vector<std::string> texts;
+        const CTavMetadata& metadata = *image.GetMetadata();
+        for (MetadataPosition pos = metadata.FindEntry(Id(path)); pos; pos = metadata.FindEntry(Id(path), pos))
+            texts.push_back(registry.GetTagDisplayText(Id(path), metadata.GetEntry(pos).value.Get()));
+        return texts;
+    }
+
+    CTagsRegistryServer registry;
+    ScratchFolder folder;
+};
+
+} // namespace
+
+TEST_F(ImageFixture, JpegWithoutMetadataHoldsExactlyTheEightFileFacts)
+{
+    const CTavImagePtr image = Loaded(folder.Write("plain.jpg", PlainJpeg()));
+    ASSERT_TRUE(image);
+    const CTavMetadata& metadata = *image->GetMetadata();
+    EXPECT_EQ(metadata.GetEntryCount(), 8);
+    EXPECT_EQ(metadata.GetEntryCount(TagFamilyFile), 8);
+    EXPECT_EQ(Texts(*image, "/File/Main/FileName"), std::vector<std::string>{"plain.jpg"});
+    EXPECT_EQ(Texts(*image, "/File/Main/FileExtension"), std::vector<std::string>{"jpg"});
+    EXPECT_FALSE(image->GetThumbnail());
+}
+
+TEST_F(ImageFixture, BytesTheEngineDoesNotRecogniseDoNotOpen)
+{
+    const std::string path = folder.Write("notes.jpg", "These are notes, not a photograph at all.");
+    CTavImage image;
+    EXPECT_EQ(image.Open(path), TAV_E_IMAGE_NOTOPEN);
+    EXPECT_FALSE(OpenImage(path));
+    EXPECT_FALSE(OpenImage(folder.Path() + "/missing.jpg"));
+}
+
+TEST_F(ImageFixture, EditedTagsReadBackAfterSaveAndReopen)
+{
+    const std::string path = folder.Write("edit.jpg", PlainJpeg());
+    {
+        const CTavImagePtr image = Loaded(path);
+        CTavMetadata& metadata = *image->GetMetadata();
+        ASSERT_TRUE(metadata.SetValueFromText(Id("/Exif/Image/Model"), "Tagrove One"));
+        ASSERT_TRUE(metadata.SetValueFromText(Id("/Exif/Photo/FNumber"), "28/10"));
+        ASSERT_TRUE(metadata.SetValueFromText(Id("/Exif/Photo/UserComment"), "Grüße"));
+        ASSERT_TRUE(metadata.SetValueFromText(Id("/Exif/Gps/Latitude"), "46 30 15.5"));
+        SaveInPlace(*image);
+    }
+    const CTavImagePtr image = Loaded(path);
+    EXPECT_EQ(Texts(*image, "/Exif/Image/Model"), std::vector<std::string>{"Tagrove One"});
+    EXPECT_EQ(Texts(*image, "/Exif/Photo/FNumber"), std::vector<std::string>{"f/2.8"});
+    EXPECT_EQ(Texts(*image, "/Exif/Photo/UserComment"), std::vector<std::string>{"Grüße"});
+    EXPECT_EQ(Texts(*image, "/Exif/Gps/Latitude"), std::vector<std::string>{"46° 30' 15.500000\""});
+    // GPS data gets its version and map datum on save.
+    EXPECT_EQ(Texts(*image, "/Exif/Gps/VersionID"), std::vector<std::string>{"2.2.0.0"});
+    EXPECT_EQ(Texts(*image, "/Exif/Gps/MapDatum"), std::vector<std::string>{"WGS-84"});
+}
+
+TEST_F(ImageFixture, ApertureIsComputedFromFNumberWhenMissing)
+{
+    const std::string path = folder.Write("aperture.jpg", PlainJpeg());
+    {
+        const CTavImagePtr image = Loaded(path);
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Photo/FNumber"), "28/10"));
+        image->GetMetadata()->RemoveId(Id("/Exif/Photo/Aperture"));
+        SaveInPlace(*image);
+    }
+    const CTavImagePtr image = Loaded(path);
+    const CTavMetadata& metadata = *image->GetMetadata();
+    const MetadataPosition aperture = metadata.FindEntry(Id("/Exif/Photo/Aperture"));
+    ASSERT_TRUE(aperture);
+    std::string text;
+    metadata.GetEntry(aperture).value->GetText(text, 0);
+    EXPECT_EQ(text, "3/1");
+}
+
+TEST_F(ImageFixture, RepeatedKeywordsKeepTheirOrderWhenOneChangesOrGoes)
+{
+    const std::string path = folder.Write("keywords.jpg", PlainJpeg());
+    const uint32_t keywords = Id("/Iptc/Application/Keywords");
+    {
+        const CTavImagePtr image = Loaded(path);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(image->GetMetadata()->SetValueFromTextAt(keywords, i, std::string(1, char('a' + i))));
+        SaveInPlace(*image);
+    }
+    {
+        const CTavImagePtr image = Loaded(path);
+        ASSERT_EQ(Texts(*image, "/Iptc/Application/Keywords"), (std::vector<std::string>{"a", "b", "c"}));
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromTextAt(keywords, 1, "B"));
+        ASSERT_TRUE(image->GetMetadata()->SetValueAt(keywords, 0, {}));
+        SaveInPlace(*image);
+    }
+    const CTavImagePtr image = Loaded(path);
+    EXPECT_EQ(Texts(*image, "/Iptc/Application/Keywords"), (std::vector<std::string>{"B", "c"}));
+}
+
+TEST_F(ImageFixture, SavingWithoutChangesKeepsExifAndIptc)
+{
+    const std::string path = folder.Write("same.jpg", PlainJpeg());
+    {
+        const CTavImagePtr image = Loaded(path);
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Iptc/Application/City"), "Lyon"));
+        SaveInPlace(*image);
+    }
+    const CTavImagePtr first = Loaded(path);
+    SaveInPlace(*first);
+    const CTavImagePtr second = Loaded(path);
+    for (const char* tag : {"/Exif/Image/Artist", "/Iptc/Application/City", "/Exif/Photo/ExifVersion"})
+        EXPECT_EQ(Texts(*first, tag), Texts(*second, tag)) << tag;
+    EXPECT_EQ(first->GetMetadata()->GetEntryCount(TagFamilyExif), second->GetMetadata()->GetEntryCount(TagFamilyExif));
+}
+
+TEST_F(ImageFixture, XmpOfAnUnknownNamespaceLoadsWithIdZeroAndItsName)
+{
+    const std::string packet =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+        " xmp:Rating=\"4\" xmp:NoSuchProperty=\"x\">"
+        "<dc:subject><rdf:Bag><rdf:li>sea</rdf:li><rdf:li>sky</rdf:li></rdf:Bag></dc:subject>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    const CTavImagePtr image = Loaded(folder.Write("xmp.jpg", WithXmp(PlainJpeg(), packet)));
+    const CTavMetadata& metadata = *image->GetMetadata();
+    EXPECT_EQ(Texts(*image, "/Xmp/Xmp/Rating"), std::vector<std::string>{"4"});
+    EXPECT_EQ(Texts(*image, "/Xmp/Dublin Core Schema/Subject"), std::vector<std::string>{"sea; sky"});
+    const MetadataPosition unknown = metadata.FindEntry(MakeTagId(TagFamilyXmp, 2, 0));
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(metadata.GetEntry(unknown).xmpName, "NoSuchProperty");
+}
+
+TEST_F(ImageFixture, ClearingRemovesExifIptcXmpAndTheThumbnail)
+{
+    const std::string path = folder.Write("clear.jpg", WithXmp(PlainJpeg(), "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"));
+    {
+        const CTavImagePtr image = Loaded(path);
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Iptc/Application/City"), "Lyon"));
+        image->SetThumbnail(CreateThumbnailForImage(Testing::MakeQuadrantBitmap(64, 48)));
+        SaveInPlace(*image);
+    }
+    {
+        const CTavImagePtr image = Loaded(path);
+        ASSERT_TRUE(image->GetThumbnail());
+        EXPECT_EQ(image->GetThumbnail()->GetWidth(), 160);
+        image->ClearMetadata();
+        image->SetMetadata({});
+        SaveInPlace(*image);
+    }
+    const CTavImagePtr image = Loaded(path);
+    EXPECT_EQ(image->GetMetadata()->GetEntryCount(), 8);
+    EXPECT_FALSE(image->GetThumbnail());
+}
+
+TEST_F(ImageFixture, FormatWithoutWriteSupportLeavesAnEmptyOutputAndTheImageUntouched)
+{
+    const std::string raf = "FUJIFILMCCD-RAW 0201FF129502" + std::string(300, '\0');
+    const std::string path = folder.Write("camera.raf", raf);
+    CTavImage image;
+    ASSERT_EQ(image.Open(path), S_OK);
+    const std::string output = folder.Path() + "/out.raf";
+    EXPECT_EQ(image.Save(output), TAV_E_IMAGE_WRITENOTSUPPORTED);
+    EXPECT_EQ(std::filesystem::file_size(output), 0u);
+    EXPECT_EQ(ReadWholeFile(path), raf);
+}
+
+TEST_F(ImageFixture, UnhandledFormatsTheEngineKnowsAreNotOpened)
+{
+    CTavImage image;
+    const std::string webp = std::string("RIFF\x20\0\0\0WEBPVP8 ", 16) + std::string(64, '\0');
+    EXPECT_EQ(image.Open(folder.Write("picture.webp", webp)), TAV_E_IMAGE_UNKNOWNTYPE);
+}
+
+TEST_F(ImageFixture, EverySampleLoadsOrFailsCleanly)
+{
+    const std::filesystem::path samples = TAGROVE_SAMPLES;
+    if (!std::filesystem::is_directory(samples))
+        GTEST_SKIP() << "no sample folder at " << samples;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(samples)) {
+        if (!file.is_regular_file() || file.path().extension() == ".md")
+            continue;
+        CTavImage image;
+        if (Succeeded(image.Open(file.path().string()))) {
+            image.Load();
+            std::vector<uint8_t> bytes;
+            image.SaveToMemory(bytes);
+        }
+    }
+}
