@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/build.sh >/dev/null
-build/tagrove tags
+build/tagrove show examples/sunset.jpg
