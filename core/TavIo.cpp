@@ -253,7 +253,9 @@ TavResult CTavMemFileIo::MapWholeFile()
     if (const int reason = UnmappableReason(info))
         return ResultFromErrno(reason);
     const auto size = static_cast<size_t>(info.st_size);
-    void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, m_file, 0);
+    // Copy-on-write: the metadata engine rewrites some formats in place in the block it was given;
+    // those writes must stay in this process and never reach the file.
+    void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, m_file, 0);
     if (view == MAP_FAILED)
         return SystemError();
     m_view = view;

@@ -254,3 +254,18 @@ TEST_F(ImageFixture, EverySampleLoadsOrFailsCleanly)
         }
     }
 }
+
+TEST_F(ImageFixture, TiffIsRewrittenWithoutTouchingTheOpenFile)
+{
+    const std::vector<uint8_t> tiff =
+        Testing::EncodeTiffFixture(Testing::MakeQuadrantBitmap(32, 24), Testing::TiffLayout::Rgb8);
+    const std::string original(tiff.begin(), tiff.end());
+    const std::string path = folder.Write("scan.tif", original);
+    const CTavImagePtr image = Loaded(path);
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(image->SaveToMemory(bytes), S_OK);
+    EXPECT_EQ(ReadWholeFile(path), original);
+    SaveInPlace(*image);
+    EXPECT_EQ(Texts(*Loaded(path), "/Exif/Image/Artist"), std::vector<std::string>{"Jane"});
+}
