@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make
-    libexiv2-dev
+    libexiv2-dev libtinyxml2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
