@@ -1,6 +1,7 @@
 #include "exchange/CsvExchange.h"
 
 #include "exchange/ExchangeTags.h"
+#include "exchange/ExchangeText.h"
 #include "exchange/OccurrenceImport.h"
 #include "image/TavMetadata.h"
 
@@ -13,19 +14,11 @@ constexpr std::string_view kHeader =
 constexpr TagFamily kExportedFamilies[] = {TagFamilyFile, TagFamilyExif, TagFamilyIptc, TagFamilyXmp};
 // Lines of other paths (the header, file facts) are not imported.
 constexpr std::string_view kImportedMarkers[] = {"/Exif/", "/Iptc/", "/Xmp/"};
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 constexpr std::string_view kLineBreaks = "\r\n";
-
-std::string_view Trim(std::string_view text, std::string_view characters)
-{
-    const size_t first = text.find_first_not_of(characters);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(characters) - first + 1);
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // White space, then the quotes, then the white space they enclosed.
-std::string_view Unquote(std::string_view text) { return Trim(Trim(Trim(text, kWhiteSpace), "\""), kWhiteSpace); }
+std::string_view Unquote(std::string_view text) { return TrimWhiteSpace(TrimCharacters(TrimWhiteSpace(text), "\"")); }
 
 bool HasImportedMarker(std::string_view field)
 {
@@ -45,7 +38,7 @@ struct CsvPair {
 bool ReadPair(std::string_view line, CsvPair& pair)
 {
     const size_t comma = line.find(',');
-    const std::string_view field = Trim(line.substr(0, comma), kWhiteSpace);
+    const std::string_view field = TrimWhiteSpace(line.substr(0, comma));
     if (!HasImportedMarker(field))
         return false;
     pair.path = Unquote(field);
@@ -109,6 +102,9 @@ bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes)
     // A text file holds no zero byte; this refuses images and UTF-16 files picked by mistake.
     if (fileBytes.find('\0') != std::string_view::npos)
         return false;
+    // Spreadsheets save UTF-8 text with one.
+    if (fileBytes.starts_with(kByteOrderMark))
+        fileBytes.remove_prefix(kByteOrderMark.size());
     CTavOccurrenceImport import(metadata);
     ForEachLine(fileBytes, [&](std::string_view line) {
         CsvPair pair;

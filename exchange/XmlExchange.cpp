@@ -1,15 +1,17 @@
 #include "exchange/XmlExchange.h"
 
 #include "exchange/ExchangeTags.h"
+#include "exchange/ExchangeText.h"
 #include "exchange/OccurrenceImport.h"
 #include "exchange/XmlPrinter.h"
 #include "image/TavMetadata.h"
 
 #include <tinyxml2.h>
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 namespace TAVLib {
 
@@ -101,18 +103,25 @@ PropertyRecord ReadRecord(const tinyxml2::XMLElement& property)
     return record;
 }
 
+// A count starts with decimal digits; what follows them is not looked at.
+bool IsCount(std::string_view text)
+{
+    uint32_t count;
+    return std::from_chars(text.data(), text.data() + text.size(), count).ec == std::errc();
+}
+
 // The type and count are checked but not used: the value is parsed as the tag's own type.
+// White space around the path, type and count (a file indented by hand) is not part of them.
 bool HasWellFormedTypeAndCount(const PropertyRecord& record)
 {
     int32_t code;
-    unsigned count;
-    return record.type && record.count && FindTypeByName(record.type, code) &&
-           std::sscanf(record.count, "%u", &count) == 1;
+    return record.type && record.count && FindTypeByName(TrimWhiteSpace(record.type), code) &&
+           IsCount(TrimWhiteSpace(record.count));
 }
 
 void ApplyRecord(CTavOccurrenceImport& import, const PropertyRecord& record)
 {
-    const CTagsRegNodeTag* tag = record.path ? FindImportedTag(record.path) : nullptr;
+    const CTagsRegNodeTag* tag = record.path ? FindImportedTag(TrimWhiteSpace(record.path)) : nullptr;
     if (!tag || (tag->GetFlags() & (TagReadOnly | TagInternal)))
         return;
     const uint32_t id = CTagsRegistryServer::GetNodeTagId(tag);

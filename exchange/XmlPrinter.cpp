@@ -1,5 +1,7 @@
 #include "exchange/XmlPrinter.h"
 
+#include "exchange/ExchangeText.h"
+
 #include <tinyxml2.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@ namespace TAVLib {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 void AppendCharacterReference(std::string& out, char c)
 {
@@ -23,7 +24,7 @@ void AppendCharacterReference(std::string& out, char c)
 // alone would not come back at all, so both are written as character references.
 void AppendEscaped(std::string& out, std::string_view text, bool inAttribute)
 {
-    const bool onlyWhiteSpace = text.find_first_not_of(kWhiteSpace) == std::string_view::npos;
+    const bool onlyWhiteSpace = text.find_first_not_of(kExchangeWhiteSpace) == std::string_view::npos;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '&')
@@ -87,6 +88,7 @@ void AppendElement(std::string& out, const tinyxml2::XMLElement& element, int de
     }
 }
 
+// The exported documents hold a declaration, elements and text only.
 void AppendNode(std::string& out, const tinyxml2::XMLNode& node, int depth)
 {
     AppendIndent(out, depth);
@@ -98,7 +100,7 @@ void AppendNode(std::string& out, const tinyxml2::XMLNode& node, int depth)
         out += "<?";
         out += node.Value();
         out += "?>";
-    } else if (node.ToText()) {
+    } else {
         AppendEscaped(out, node.Value(), false);
     }
     out += kLineEnd;

@@ -99,6 +99,7 @@ TEST_F(CsvImport, ReadsEachLineAsPathThenValue)
         {"\"/Exif/Image/Artist\"", ""},
         {"\"/Exif/Image/Artist\",", ""},
         {"\"/Exif/Image/Artist\", \"\xFF\xFE bad UTF-8\"", "\xFF\xFE bad UTF-8"},
+        {"\xEF\xBB\xBF\"/Exif/Image/Artist\", \"after a byte order mark\"", "after a byte order mark"},
         {"ExifExport ver = 2.0; program = Tagrove; ProgramVersion = 2.0; Firm = Corvane.", "old"},
         {"\"/File/Main/FileName\", \"x.jpg\"", "old"},
         {"\"/Exif/Image\", \"group\"", "old"},

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TAVLib::ExchangeTest {

@@ -128,7 +128,7 @@ TEST_F(XmlImport, RecordsOfReadOnlyInternalOrUnknownTagsAreSkippedAndTheRestAppl
                                             PropertyXml({"/Exif/Image/Nothing", "ascii", "1", "unknown"}) +
                                             PropertyXml({"/Exif/Image/Orientation", "ushort", "1", "many"}) +
                                             PropertyXml({nullptr, "ascii", "1", "no tag"}) +
-                                            PropertyXml({"/Exif/Image/Model", "ascii", "1", "applied"}),
+                                            PropertyXml({"\n  /Exif/Image/Model\n", "ascii", "1", "applied"}),
                                         "");
 
     ASSERT_TRUE(ApplyXmlImport(*image, file));
@@ -151,6 +151,8 @@ TEST_F(XmlImport, TypeAndCountMustBeWellFormedButDoNotDecideTheKind)
         {"invalid6", "0", true},
         {"sysdatetime", "1", true},
         {"ascii", "12abc", true},
+        {"\n    ascii\n", " 5 ", true},
+        {"ascii", "99999999999", false},
         {"ASCII", "5", false},
         {"Ascii", "5", false},
         {"xmptext", "5", false},
