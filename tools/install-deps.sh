@@ -4,8 +4,9 @@ set -euo pipefail
 
 packages=(
     cmake g++ make
-    libexiv2-dev libtinyxml2-dev
+    libexiv2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libtinyxml2-dev
 )
 
 missing=()
