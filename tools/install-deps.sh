@@ -7,6 +7,7 @@ packages=(
     libexiv2-dev
     libjpeg62-turbo-dev libtiff-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libtinyxml2-dev
 )
 
 missing=()

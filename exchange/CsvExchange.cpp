@@ -1,0 +1,122 @@
+#include "exchange/CsvExchange.h"
+
+#include "exchange/ExchangeTags.h"
+#include "exchange/ExchangeText.h"
+#include "exchange/OccurrenceImport.h"
+#include "image/TavMetadata.h"
+
+namespace TAVLib {
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "ExifExport ver = 2.0; program = Tagrove; ProgramVersion = 2.0; Firm = Corvane.\r\n";
+constexpr TagFamily kExportedFamilies[] = {TagFamilyFile, TagFamilyExif, TagFamilyIptc, TagFamilyXmp};
+// Lines of other paths (the header, file facts) are not imported.
+constexpr std::string_view kImportedMarkers[] = {"/Exif/", "/Iptc/", "/Xmp/"};
+constexpr std::string_view kLineBreaks = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// White space, then the quotes, then the white space they enclosed.
+std::string_view Unquote(std::string_view text) { return TrimWhiteSpace(TrimCharacters(TrimWhiteSpace(text), "\"")); }
+
+bool HasImportedMarker(std::string_view field)
+{
+    for (std::string_view marker : kImportedMarkers) {
+        if (field.find(marker) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+struct CsvPair {
+    std::string_view path;
+    std::string_view value;
+};
+
+// Everything after the first comma is the value, so commas inside values survive.
+bool ReadPair(std::string_view line, CsvPair& pair)
+{
+    const size_t comma = line.find(',');
+    const std::string_view field = TrimWhiteSpace(line.substr(0, comma));
+    if (!HasImportedMarker(field))
+        return false;
+    pair.path = Unquote(field);
+    pair.value = comma == std::string_view::npos ? std::string_view() : Unquote(line.substr(comma + 1));
+    return true;
+}
+
+// Lines end in CR LF as written, but a lone CR or LF ends one too; empty lines are skipped.
+template <class Take>
+void ForEachLine(std::string_view text, Take take)
+{
+    size_t start = text.find_first_not_of(kLineBreaks);
+    while (start != std::string_view::npos) {
+        const size_t end = text.find_first_of(kLineBreaks, start);
+        take(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        start = text.find_first_not_of(kLineBreaks, end);
+    }
+}
+
+void MarkValuesChanged(CTavMetadata& metadata)
+{
+    // An entry without a value is a deletion mark once changed: only entries already marked stay so.
+    for (MetadataPosition p = metadata.GetFirst(); p; metadata.GetNext(p)) {
+        MetadataEntry& entry = metadata.GetEntry(p);
+        if (entry.value)
+            entry.status = EntryChanged;
+    }
+}
+
+} // namespace
+
+void WriteCsvFamily(const CTavMetadata& metadata, std::string& out, TagFamily family)
+{
+    const auto filter = static_cast<uint16_t>(family);
+    std::string text;
+    for (MetadataPosition p = metadata.GetFirst(filter); p; metadata.GetNext(p, filter)) {
+        const MetadataEntry& entry = metadata.GetEntry(p);
+        const CTagsRegNodeTag* tag = FindExportedTag(entry);
+        if (!tag || !tag->ValueToText(entry.value.Get(), text))
+            continue;
+        out += '"';
+        out += CTagsRegistryServer::GetNodePath(tag);
+        out += "\", \"";
+        out += text;
+        out += "\"\r\n";
+    }
+}
+
+std::string BuildCsvExport(const CTavMetadata* metadata)
+{
+    std::string out(kHeader);
+    if (!metadata)
+        return out;
+    for (TagFamily family : kExportedFamilies)
+        WriteCsvFamily(*metadata, out, family);
+    return out;
+}
+
+bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes)
+{
+    // A text file holds no zero byte; this refuses images and UTF-16 files picked by mistake.
+    if (fileBytes.find('\0') != std::string_view::npos)
+        return false;
+    // Spreadsheets save UTF-8 text with one.
+    if (fileBytes.starts_with(kByteOrderMark))
+        fileBytes.remove_prefix(kByteOrderMark.size());
+    CTavOccurrenceImport import(metadata);
+    ForEachLine(fileBytes, [&](std::string_view line) {
+        CsvPair pair;
+        if (!ReadPair(line, pair))
+            return;
+        // Tag flags are not consulted: saving decides what reaches the image.
+        if (const CTagsRegNodeTag* tag = FindImportedTag(pair.path))
+            import.Apply(CTagsRegistryServer::GetNodeTagId(tag), pair.value);
+    });
+    import.Finish();
+    MarkValuesChanged(metadata);
+    return true;
+}
+
+} // namespace TAVLib

@@ -1,0 +1,24 @@
+// The CSV exchange file: a header line, then one "path", "value" line per exported entry.
+#pragma once
+
+#include "registry/TagsRegistry.h"
+
+#include <string>
+#include <string_view>
+
+namespace TAVLib {
+
+class CTavMetadata;
+
+// Appends one line per exported entry of the family, in container order.
+void WriteCsvFamily(const CTavMetadata& metadata, std::string& out, TagFamily family);
+
+// The bytes of the exchange file: the header, then the File, EXIF, IPTC and XMP lines.
+// Without a container, the header alone.
+std::string BuildCsvExport(const CTavMetadata* metadata);
+
+// Applies the EXIF, IPTC and XMP lines of an exchange file; afterwards every entry that holds
+// a value is marked changed. False, with nothing changed, for bytes that are not text.
+bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes);
+
+} // namespace TAVLib

@@ -1,0 +1,220 @@
+#include "ExchangeFixture.h"
+
+#include "exchange/CsvExchange.h"
+#include "exchange/ExchangeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace TAVLib;
+using namespace TAVLib::ExchangeTest;
+
+namespace {
+
+constexpr const char* kHeader = "ExifExport ver = 2.0; program = Tagrove; ProgramVersion = 2.0; Firm = Corvane.\r\n";
+
+using CsvExport = ExchangeFixture;
+using CsvImport = ExchangeFixture;
+using CsvRoundTrip = ExchangeFixture;
+
+std::vector<uint32_t> StatusesOf(const CTavMetadata& metadata)
+{
+    std::vector<uint32_t> statuses;
+    for (const EntryState& state : States(metadata))
+        statuses.push_back(state.status);
+    return statuses;
+}
+
+std::string KeywordLines(const std::vector<const char*>& keywords)
+{
+    std::string lines = kHeader;
+    for (const char* keyword : keywords)
+        lines += std::string("\"/Iptc/Application/Keywords\", \"") + keyword + "\"\r\n";
+    return lines;
+}
+
+// A file of the test's own in the test's temporary folder, removed afterwards.
+class TempFile {
+public:
+    TempFile(const char* name, const std::string& bytes) : m_path(std::filesystem::path(testing::TempDir()) / name)
+    {
+        std::ofstream(m_path, std::ios::binary) << bytes;
+    }
+    ~TempFile() { std::filesystem::remove(m_path); }
+    std::string Path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace
+
+TEST_F(CsvExport, OfASmallContainerIsTheGoldenFile)
+{
+    EXPECT_EQ(BuildCsvExport(GoldenContainer().Get()), ReadTestData("export-golden.txt"));
+}
+
+TEST_F(CsvExport, WithoutAContainerIsTheHeaderAlone) { EXPECT_EQ(BuildCsvExport(nullptr), kHeader); }
+
+TEST_F(CsvRoundTrip, LeavesEveryEntryWithAValueChangedAndKeepsTheValues)
+{
+    const CTavMetadataPtr image = GoldenContainer();
+
+    ASSERT_TRUE(ApplyCsvImport(*image, BuildCsvExport(image.Get())));
+
+    // Artist has no value: changing its status would make it a deletion mark.
+    const std::vector<EntryState> expected = {
+        {kKeywords, "alpha", EntryChanged},
+        {kModel, "Caméra <X>", EntryChanged},
+        {0, "unknown namespace", EntryChanged},
+        {kFilePath, "/photos/a&b.jpg", EntryChanged},
+        {kStripOffsets, "100", EntryChanged},
+        {kXmpTitle, "Xmp title", EntryChanged},
+        {kSamplesPerPixel, "3", EntryChanged},
+        {kObjectName, "Title, with comma", EntryChanged},
+        {kArtist, "<none>", EntryAsRead},
+        {kOrientation, "<no text>", EntryChanged},
+        {kFileSize, "1234", EntryChanged},
+        {kKeywords, "beta", EntryChanged},
+        {kExifUnregistered, "no node", EntryChanged},
+    };
+    EXPECT_EQ(States(*image), expected);
+}
+
+TEST_F(CsvImport, ReadsEachLineAsPathThenValue)
+{
+    struct Case {
+        const char* line;
+        const char* artist;
+    };
+    const Case cases[] = {
+        {"\"/Exif/Image/Artist\", \"a, b, c\"", "a, b, c"},
+        {"\"/Exif/Image/Artist\", \"Caf\xC3\xA9\"", "Caf\xC3\xA9"},
+        {"\"/Exif/Image/Artist\", \"\"\"quoted\" and spaced  \"\"", "quoted\" and spaced"},
+        {"  /Exif/Image/Artist  ,   plain  ", "plain"},
+        {"\"/Exif/Image/Artist\"", ""},
+        {"\"/Exif/Image/Artist\",", ""},
+        {"\"/Exif/Image/Artist\", \"\xFF\xFE bad UTF-8\"", "\xFF\xFE bad UTF-8"},
+        {"\xEF\xBB\xBF\"/Exif/Image/Artist\", \"after a byte order mark\"", "after a byte order mark"},
+        {"ExifExport ver = 2.0; program = Tagrove; ProgramVersion = 2.0; Firm = Corvane.", "old"},
+        {"\"/File/Main/FileName\", \"x.jpg\"", "old"},
+        {"\"/Exif/Image\", \"group\"", "old"},
+        {"\"/Exif/Image/Nothing\", \"unknown\"", "old"},
+        {"\"/exif/image/Artist\", \"case\"", "old"},
+        {", \"/Exif/Image/Artist\"", "old"},
+    };
+    for (const Case& c : cases) {
+        const CTavMetadataPtr image = Loaded({{kArtist, Ascii("old")}});
+
+        ASSERT_TRUE(ApplyCsvImport(*image, std::string(c.line) + "\r\n")) << c.line;
+
+        EXPECT_EQ(Occurrences(*image, kArtist), std::vector<std::string>{c.artist}) << c.line;
+    }
+}
+
+TEST_F(CsvImport, AppliesReadOnlyAndInternalTagsAsTheFileSays)
+{
+    const CTavMetadataPtr image = Loaded({{kSamplesPerPixel, Short(3)}});
+
+    ASSERT_TRUE(ApplyCsvImport(*image, "\"/Exif/Image/SamplesPerPixel\", \"4\"\r\n\"/Exif/Image/StripOffsets\", \"7\""));
+
+    EXPECT_EQ(States(*image),
+              (std::vector<EntryState>{{kSamplesPerPixel, "4", EntryChanged}, {kStripOffsets, "7", EntryChanged}}));
+}
+
+TEST_F(CsvRoundTrip, CutsAValueAtALineBreakAndReadsTheRestAsALine)
+{
+    const CTavMetadataPtr image = Loaded({{kArtist, Ascii("one\r\n/Iptc/Application/City, two")}});
+
+    ASSERT_TRUE(ApplyCsvImport(*image, BuildCsvExport(image.Get())));
+
+    EXPECT_EQ(States(*image), (std::vector<EntryState>{{kArtist, "one", EntryChanged}, {kCity, "two", EntryChanged}}));
+}
+
+TEST_F(CsvImport, TakesAnyLineEndAndSkipsEmptyLines)
+{
+    const std::string files[] = {
+        "\"/Exif/Image/Artist\", \"a\"\r\n\"/Exif/Image/Model\", \"m\"\r\n",
+        "\"/Exif/Image/Artist\", \"a\"\n\n\"/Exif/Image/Model\", \"m\"",
+        "\r\n\"/Exif/Image/Artist\", \"a\"\r\r\"/Exif/Image/Model\", \"m\"\r",
+    };
+    for (const std::string& file : files) {
+        const CTavMetadataPtr image = Loaded({});
+
+        ASSERT_TRUE(ApplyCsvImport(*image, file));
+
+        EXPECT_EQ(States(*image), (std::vector<EntryState>{{kArtist, "a", EntryChanged}, {kModel, "m", EntryChanged}}))
+            << file;
+    }
+}
+
+TEST_F(CsvImport, RepeatedLinesSetTheOccurrencesInFileOrder)
+{
+    struct Case {
+        std::vector<const char*> file;
+        std::vector<std::string> keywords;
+    };
+    // An occurrence beyond the file's lines is emptied: saving then erases it from the image.
+    const Case cases[] = {
+        {{"x", "y", "z"}, {"x", "y", "z"}},
+        {{"x", "y"}, {"x", "y", "<none>"}},
+        {{"x", "y", "z", "w"}, {"x", "y", "z", "w"}},
+        {{}, {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        const CTavMetadataPtr image =
+            Loaded({{kKeywords, Ascii("a")}, {kCity, Ascii("Paris")}, {kKeywords, Ascii("b")}, {kKeywords, Ascii("c")}});
+
+        ASSERT_TRUE(ApplyCsvImport(*image, KeywordLines(c.file)));
+
+        EXPECT_EQ(Occurrences(*image, kKeywords), c.keywords) << c.file.size();
+        EXPECT_EQ(StatusesOf(*image), std::vector<uint32_t>(c.keywords.size() + 1, EntryChanged)) << c.file.size();
+        EXPECT_EQ(Text(image->GetValue(kCity)), "Paris");
+    }
+}
+
+TEST_F(CsvImport, RefusesBytesThatAreNotText)
+{
+    const CTavMetadataPtr image = Loaded({{kArtist, Ascii("old")}});
+
+    EXPECT_FALSE(ApplyCsvImport(*image, std::string("\"\0/\0E\0x\0i\0f\0/\0", 14)));
+
+    EXPECT_EQ(States(*image), (std::vector<EntryState>{{kArtist, "old", EntryAsRead}}));
+}
+
+TEST_F(CsvImport, ReadsEveryLineOfAFileLargerThanItsReadBlocksWhole)
+{
+    // Lines of 53 bytes: the 4096-byte block boundaries fall inside lines.
+    std::vector<std::string> keywords;
+    std::string file = kHeader;
+    for (int i = 0; i < 300; ++i) {
+        keywords.push_back("keyword number " + std::to_string(1000 + i));
+        file += "\"/Iptc/Application/Keywords\", \"" + keywords.back() + "\"\r\n";
+    }
+    ASSERT_GT(file.size(), 3 * 4096u);
+    const TempFile temp("csv-import-blocks.txt", file);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(temp.Path(), bytes));
+    ASSERT_EQ(bytes, file);
+    const CTavMetadataPtr image = Loaded({});
+
+    ASSERT_TRUE(ApplyCsvImport(*image, bytes));
+
+    EXPECT_EQ(Occurrences(*image, kKeywords), keywords);
+}
+
+TEST(ExchangeFile, UnreadablePathsAreReportedAndEmptyFilesReadEmpty)
+{
+    std::string bytes = "untouched";
+    EXPECT_FALSE(ReadWholeFile(testing::TempDir() + "/no-such-exchange-file.txt", bytes));
+    EXPECT_FALSE(ReadWholeFile(testing::TempDir(), bytes));
+    EXPECT_EQ(bytes, "untouched");
+
+    const TempFile empty("empty-exchange-file.txt", "");
+    EXPECT_TRUE(ReadWholeFile(empty.Path(), bytes));
+    EXPECT_EQ(bytes, "");
+}

@@ -1,0 +1,287 @@
+#include "ExchangeFixture.h"
+
+#include "exchange/XmlExchange.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace TAVLib;
+using namespace TAVLib::ExchangeTest;
+
+namespace {
+
+struct PropertyTexts {
+    const char* path;
+    const char* type = "ascii";
+    const char* count = "1";
+    const char* value = nullptr;
+};
+
+// One Property element; a null text leaves its element out.
+std::string PropertyXml(const PropertyTexts& texts)
+{
+    std::string xml = "<Property>";
+    const std::pair<const char*, const char*> fields[] = {
+        {"tag", texts.path}, {"type", texts.type}, {"count", texts.count}, {"Value", texts.value}};
+    for (const auto& [name, text] : fields) {
+        if (text)
+            xml += std::string("<") + name + ">" + text + "</" + name + ">";
+    }
+    return xml + "</Property>";
+}
+
+std::string ExportFile(const std::string& exifInfo, const std::string& iptcInfo)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><ExifExport><FileInfo/><ExifInfo>" + exifInfo +
+           "</ExifInfo><IptcInfo>" + iptcInfo + "</IptcInfo></ExifExport>";
+}
+
+std::string KeywordsXml(const std::vector<const char*>& keywords)
+{
+    std::string xml;
+    for (const char* keyword : keywords)
+        xml += PropertyXml({"/Iptc/Application/Keywords", "ascii", "1", keyword});
+    return xml;
+}
+
+using XmlExport = ExchangeFixture;
+using XmlImport = ExchangeFixture;
+using XmlRoundTrip = ExchangeFixture;
+
+} // namespace
+
+TEST_F(XmlExport, OfASmallContainerIsTheGoldenFile)
+{
+    EXPECT_EQ(BuildXmlExport(GoldenContainer().Get()), ReadTestData("export-golden.xml"));
+}
+
+TEST_F(XmlExport, WithoutAContainerHasThreeEmptySections)
+{
+    EXPECT_EQ(BuildXmlExport(nullptr),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+              "<ExifExport ver=\"2.0\" program=\"Tagrove\" ProgramVersion=\"2.0\" Firm=\"Corvane\">\r\n"
+              "    <FileInfo />\r\n"
+              "    <ExifInfo />\r\n"
+              "    <IptcInfo />\r\n"
+              "</ExifExport>\r\n");
+}
+
+TEST_F(XmlRoundTrip, MarksTheImportedEntriesChangedAndKeepsTheirValues)
+{
+    const CTavMetadataPtr image = GoldenContainer();
+
+    ASSERT_TRUE(ApplyXmlImport(*image, BuildXmlExport(image.Get())));
+
+    // File facts, read-only, internal and XMP entries are not taken from the file; the empty
+    // Orientation was written without a Value and does not parse from empty text.
+    const std::vector<EntryState> expected = {
+        {kKeywords, "alpha", EntryChanged},
+        {kModel, "Caméra <X>", EntryChanged},
+        {0, "unknown namespace", EntryAsRead},
+        {kFilePath, "/photos/a&b.jpg", EntryAsRead},
+        {kStripOffsets, "100", EntryAsRead},
+        {kXmpTitle, "Xmp title", EntryAsRead},
+        {kSamplesPerPixel, "3", EntryAsRead},
+        {kObjectName, "Title, with comma", EntryChanged},
+        {kArtist, "<none>", EntryAsRead},
+        {kOrientation, "<no text>", EntryAsRead},
+        {kFileSize, "1234", EntryAsRead},
+        {kKeywords, "beta", EntryChanged},
+        {kExifUnregistered, "no node", EntryAsRead},
+    };
+    EXPECT_EQ(States(*image), expected);
+}
+
+TEST_F(XmlRoundTrip, GivesBackValueTextsExactly)
+{
+    const char* const texts[] = {
+        "Caf\xC3\xA9 M\xC3\xBCller \xE2\x82\xAC",
+        "a&b<c>\"d' ]]>",
+        "line one\r\nline two\rthree\nfour",
+        "   ",
+        "\t",
+        "  padded  ",
+        "tab\there",
+        "\xFF\xFE not UTF-8 \x80",
+        "",
+    };
+    for (const char* text : texts) {
+        const CTavMetadataPtr source = Loaded({{kArtist, Ascii(text)}});
+        const CTavMetadataPtr target = Loaded({{kArtist, Ascii("old")}});
+
+        ASSERT_TRUE(ApplyXmlImport(*target, BuildXmlExport(source.Get()))) << text;
+
+        EXPECT_EQ(States(*target), (std::vector<EntryState>{{kArtist, text, EntryChanged}})) << text;
+    }
+}
+
+TEST_F(XmlImport, RecordsOfReadOnlyInternalOrUnknownTagsAreSkippedAndTheRestApplied)
+{
+    const CTavMetadataPtr image = Loaded({{kSamplesPerPixel, Short(3)}, {kStripOffsets, MakeTav<CTavVarLong>(1, 100u)}});
+    const std::string file = ExportFile(PropertyXml({"/Exif/Image/SamplesPerPixel", "ushort", "1", "4"}) +
+                                            PropertyXml({"/Exif/Image/StripOffsets", "ulong", "1", "7"}) +
+                                            PropertyXml({"/File/Main/FileName", "ascii", "1", "x.jpg"}) +
+                                            PropertyXml({"/Exif/Image", "ascii", "1", "group"}) +
+                                            PropertyXml({"/Exif/Image/Nothing", "ascii", "1", "unknown"}) +
+                                            PropertyXml({"/Exif/Image/Orientation", "ushort", "1", "many"}) +
+                                            PropertyXml({nullptr, "ascii", "1", "no tag"}) +
+                                            PropertyXml({"\n  /Exif/Image/Model\n", "ascii", "1", "applied"}),
+                                        "");
+
+    ASSERT_TRUE(ApplyXmlImport(*image, file));
+
+    EXPECT_EQ(States(*image), (std::vector<EntryState>{{kSamplesPerPixel, "3", EntryAsRead},
+                                                       {kStripOffsets, "100", EntryAsRead},
+                                                       {kModel, "applied", EntryChanged}}));
+}
+
+TEST_F(XmlImport, TypeAndCountMustBeWellFormedButDoNotDecideTheKind)
+{
+    struct Case {
+        const char* type;
+        const char* count;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"ascii", "5", true},
+        {"ulong", "1", true},
+        {"invalid6", "0", true},
+        {"sysdatetime", "1", true},
+        {"ascii", "12abc", true},
+        {"\n    ascii\n", " 5 ", true},
+        {"ascii", "99999999999", false},
+        {"ASCII", "5", false},
+        {"Ascii", "5", false},
+        {"xmptext", "5", false},
+        {"", "5", false},
+        {nullptr, "5", false},
+        {"ascii", "abc", false},
+        {"ascii", "", false},
+        {"ascii", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const CTavMetadataPtr image = Loaded({{kArtist, Ascii("old")}});
+        // A well-formed record first: a record lacking its own type or count is not judged by it.
+        const std::string file = ExportFile(PropertyXml({"/Exif/Image/Model", "ascii", "3", "cam"}) +
+                                                PropertyXml({"/Exif/Image/Artist", c.type, c.count, "new"}),
+                                            "");
+
+        ASSERT_TRUE(ApplyXmlImport(*image, file));
+
+        const std::string label = std::string(c.type ? c.type : "<no type>") + " / " + (c.count ? c.count : "<no count>");
+        EXPECT_EQ(Text(image->GetValue(kArtist)), c.applied ? "new" : "old") << label;
+        EXPECT_EQ(Text(image->GetValue(kModel)), "cam") << label;
+    }
+}
+
+TEST_F(XmlImport, RootNameAndSectionOrderDoNotMatterAndOnlyExifAndIptcAreRead)
+{
+    const CTavMetadataPtr image = Loaded({{kArtist, Ascii("old")}, {kXmpTitle, Ascii("old title")}});
+    const std::string file =
+        "<Anything><IptcInfo>" + PropertyXml({"/Iptc/Application/City", "ascii", "5", "Paris"}) +
+        "</IptcInfo><FileInfo>" + PropertyXml({"/Exif/Image/Artist", "ascii", "1", "from FileInfo"}) +
+        "</FileInfo><XmpInfo>" + PropertyXml({"/Xmp/dc/Title", "ascii", "1", "from XmpInfo"}) +
+        "</XmpInfo><ExifInfo>" + PropertyXml({"/Exif/Image/Model", "ascii", "3", "cam"}) + "</ExifInfo></Anything>";
+
+    ASSERT_TRUE(ApplyXmlImport(*image, file));
+
+    EXPECT_EQ(States(*image), (std::vector<EntryState>{{kArtist, "old", EntryAsRead},
+                                                       {kXmpTitle, "old title", EntryAsRead},
+                                                       {kModel, "cam", EntryChanged},
+                                                       {kCity, "Paris", EntryChanged}}));
+}
+
+TEST_F(XmlImport, EmptyExifSectionImportsTheIptcRecordsOnly)
+{
+    const CTavMetadataPtr image = Loaded({{kModel, Ascii("cam")}});
+
+    ASSERT_TRUE(ApplyXmlImport(*image, ExportFile("", PropertyXml({"/Iptc/Application/City", "ascii", "5", "Paris"}))));
+
+    EXPECT_EQ(States(*image),
+              (std::vector<EntryState>{{kModel, "cam", EntryAsRead}, {kCity, "Paris", EntryChanged}}));
+}
+
+TEST_F(XmlImport, SectionStartingWithACommentOrTextIsReadAllTheSame)
+{
+    const CTavMetadataPtr image = Loaded({});
+    const std::string file = ExportFile("<!-- edited by hand -->" + PropertyXml({"/Exif/Image/Model", "ascii", "3", "cam"}),
+                                        "stray text" + PropertyXml({"/Iptc/Application/City", "ascii", "5", "Paris"}));
+
+    ASSERT_TRUE(ApplyXmlImport(*image, file));
+
+    EXPECT_EQ(States(*image),
+              (std::vector<EntryState>{{kModel, "cam", EntryChanged}, {kCity, "Paris", EntryChanged}}));
+}
+
+TEST_F(XmlImport, FileThatDoesNotParseChangesNothing)
+{
+    const std::string files[] = {
+        "",
+        "not XML at all",
+        ExportFile(PropertyXml({"/Exif/Image/Model", "ascii", "3", "cam"}), "").substr(0, 120),
+        std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11),
+    };
+    for (const std::string& file : files) {
+        const CTavMetadataPtr image = Loaded({{kArtist, Ascii("old")}});
+
+        EXPECT_FALSE(ApplyXmlImport(*image, file)) << file;
+
+        EXPECT_EQ(States(*image), (std::vector<EntryState>{{kArtist, "old", EntryAsRead}})) << file;
+    }
+}
+
+TEST_F(XmlImport, DocumentWithoutARootElementChangesNothing)
+{
+    const CTavMetadataPtr image = Loaded({{kArtist, Ascii("old")}});
+
+    EXPECT_TRUE(ApplyXmlImport(*image, "<?xml version=\"1.0\" ?><!-- nothing here -->"));
+
+    EXPECT_EQ(States(*image), (std::vector<EntryState>{{kArtist, "old", EntryAsRead}}));
+}
+
+TEST_F(XmlImport, RepeatedRecordsSetTheOccurrencesInFileOrder)
+{
+    struct Case {
+        std::vector<const char*> file;
+        std::vector<std::string> keywords;
+        std::vector<uint32_t> statuses;
+    };
+    // An occurrence beyond the file's records is emptied: saving then erases it from the image.
+    const Case cases[] = {
+        {{"x", "y", "z"}, {"x", "y", "z"}, {1, 0, 1, 1}},
+        {{"x", "y"}, {"x", "y", "<none>"}, {1, 0, 1, 1}},
+        {{"x"}, {"x", "<none>", "<none>"}, {1, 0, 1, 1}},
+        {{"x", "y", "z", "w"}, {"x", "y", "z", "w"}, {1, 0, 1, 1, 1}},
+        {{}, {"a", "b", "c"}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const CTavMetadataPtr image =
+            Loaded({{kKeywords, Ascii("a")}, {kCity, Ascii("Paris")}, {kKeywords, Ascii("b")}, {kKeywords, Ascii("c")}});
+
+        ASSERT_TRUE(ApplyXmlImport(*image, ExportFile("", KeywordsXml(c.file))));
+
+        EXPECT_EQ(Occurrences(*image, kKeywords), c.keywords) << c.file.size();
+        std::vector<uint32_t> statuses;
+        for (const EntryState& state : States(*image))
+            statuses.push_back(state.status);
+        EXPECT_EQ(statuses, c.statuses) << c.file.size();
+        EXPECT_EQ(Text(image->GetValue(kCity)), "Paris");
+    }
+}
+
+TEST_F(XmlImport, UnusableRecordLeavesItsOwnOccurrenceAlone)
+{
+    const CTavMetadataPtr image = Loaded({{kKeywords, Ascii("a")}, {kKeywords, Ascii("b")}, {kKeywords, Ascii("c")}});
+    const std::string file = ExportFile("", PropertyXml({"/Iptc/Application/Keywords", "ascii", "1", "x"}) +
+                                                PropertyXml({"/Iptc/Application/Keywords", "Ascii", "1", "y"}) +
+                                                PropertyXml({"/Iptc/Application/Keywords", "ascii", "1", "z"}));
+
+    ASSERT_TRUE(ApplyXmlImport(*image, file));
+
+    EXPECT_EQ(States(*image), (std::vector<EntryState>{{kKeywords, "x", EntryChanged},
+                                                       {kKeywords, "b", EntryAsRead},
+                                                       {kKeywords, "z", EntryChanged}}));
+}
