@@ -12,5 +12,7 @@ int RunTags(Arguments args);
 int RunShow(Arguments args);
 int RunSet(Arguments args);
 int RunClear(Arguments args);
+int RunExport(Arguments args);
+int RunImport(Arguments args);
 
 } // namespace Tagrove

@@ -18,6 +18,10 @@ constexpr Command kCommands[] = {
                                "                         show the metadata of images"},
     {"set", Tagrove::RunSet, "set IMAGE PATH=TEXT... change tags (an empty TEXT removes the tag)"},
     {"clear", Tagrove::RunClear, "clear IMAGE...         remove all EXIF, IPTC and XMP metadata"},
+    {"export", Tagrove::RunExport, "export --xml|--csv IMAGE...\n"
+                                   "                         write IMAGE.xml or IMAGE.txt beside each image"},
+    {"import", Tagrove::RunImport, "import --xml|--csv FILE IMAGE\n"
+                                   "                         apply an exchange file to an image"},
     {"tags", Tagrove::RunTags, "tags [PATH]            list the known tags below PATH (all without one)"},
 };
 

@@ -50,6 +50,14 @@ public:
     // Completes GPS data with the version and map datum that readers expect.
     void AddGpsDefaults();
 
+    // Exchange files. Exports replace path atomically and return the write's result. Imports
+    // apply the file to the container (the image file is written by the caller); they succeed
+    // whether or not the file could be read, and say which in understood when it is given.
+    TavResult ExportXml(const std::string& path) const;
+    TavResult ImportXml(const std::string& path, bool* understood = nullptr);
+    TavResult ExportCsv(const std::string& path) const;
+    TavResult ImportCsv(const std::string& path, bool* understood = nullptr);
+
     struct Engine;
 
 private:

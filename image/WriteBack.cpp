@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TAVLib {
 
@@ -59,17 +61,33 @@ TavResult MoveIntoPlace(const TavFileOps& ops, const std::string& tempPath, cons
     return S_OK;
 }
 
+// What a file created with open(2) would get: the caller's owner and 0666 less the umask.
+struct stat NewFileAccess()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat access {};
+    access.st_mode = S_IFREG | (0666 & ~mask);
+    access.st_uid = ::geteuid();
+    access.st_gid = ::getegid();
+    return access;
+}
+
 } // namespace
 
 TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBytes, const TavWriteBackOptions& options)
 {
     const TavFileOps& ops = *options.fileOps;
     std::string target;
-    if (TavResult result = ResolveImagePath(imagePath, target); Failed(result))
-        return result;
     struct stat original;
-    if (ops.stat(target.c_str(), &original) != 0)
+    if (TavResult result = ResolveImagePath(imagePath, target); Failed(result)) {
+        if (!options.createMissing || result != ResultFromErrno(ENOENT))
+            return result;
+        target = imagePath;
+        original = NewFileAccess();
+    } else if (ops.stat(target.c_str(), &original) != 0) {
         return ResultFromErrno(errno);
+    }
     if (!S_ISREG(original.st_mode))
         return E_INVALIDARG;
 

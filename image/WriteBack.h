@@ -17,6 +17,8 @@ struct TavWriteBackOptions {
     // Checks the finished temporary file before it replaces the image; may be empty.
     std::function<TavResult(const std::string& tempPath)> verify = {};
     const TavFileOps* fileOps = &RealFileOps();
+    // A missing file is created (with the usual permissions) instead of being an error.
+    bool createMissing = false;
 };
 
 // Writes the bytes to a "TAV" temporary file beside the image, syncs it, lets verify check it, gives
