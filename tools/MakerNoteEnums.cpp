@@ -63,8 +63,8 @@ constexpr CodeRange kCanonModelCodes[] = {
     {0, 0xfff}, {0x01000000, 0x0fff0000, 0x10000}, {0x4007d000, 0x4007dfff}, {0x80000000, 0x80000fff}};
 constexpr CodeRange kCanonIsoCodes[] = {{0, 0x7fff}, {0xff00, 0xffff}};
 constexpr CodeRange kCanonAFPointCodes[] = {{0x2000, 0x4fff}};
-// Three focus points (upper nibble) with each combination of them in use.
-constexpr CodeRange kCanonAFPointUsedCodes[] = {{0x3000, 0x3007}};
+// No focus points (as EOS bodies write it), and three (upper nibble) with each combination of them in use.
+constexpr CodeRange kCanonAFPointUsedCodes[] = {{0, 0}, {0x3000, 0x3007}};
 constexpr CodeRange kFujifilmDynamicRangeCodes[] = {{0, 0xfff}, {0x8000, 0x8000}, {0xff00, 0xffff}};
 constexpr CodeRange kMinolta5DExposureModeCodes[] = {{0, 0x1fff}, {0xff00, 0xffff}};
 constexpr CodeRange kPentaxModelCodes[] = {{0, 0xfff}, {0x12000, 0x13fff}};
