@@ -1,5 +1,5 @@
-// Pentax (48). PictureMode, DriveMode, ImageProcessing and LensType codes combine several bytes of the
-// value, most significant first, as the engine's printers read them.
+// Pentax (48). The codes of PictureMode, DriveMode, ImageProcessing, LensType and DynamicRangeExpansion
+// combine several bytes of the value, most significant first, as the engine's printers read them.
 #include "registry/MakerNoteRows.h"
 #include "generated/MakerNoteEnums.h"
 

@@ -68,12 +68,15 @@ constexpr CodeRange kCanonAFPointUsedCodes[] = {{0, 0}, {0x3000, 0x3007}};
 constexpr CodeRange kFujifilmDynamicRangeCodes[] = {{0, 0xfff}, {0x8000, 0x8000}, {0xff00, 0xffff}};
 constexpr CodeRange kMinolta5DExposureModeCodes[] = {{0, 0x1fff}, {0xff00, 0xffff}};
 constexpr CodeRange kPentaxModelCodes[] = {{0, 0xfff}, {0x12000, 0x13fff}};
-// Lens printers are slow (they consult the engine's configuration file), so only the id bands are tried.
+// Lens printers are slow, so only the bands that lens ids come in are tried.
 constexpr CodeRange kCanonLensCodes[] = {{0, 0x13ff}, {0x9000, 0x90ff}, {0xf000, 0xf0ff}, {0xff00, 0xffff}};
 constexpr CodeRange kMinoltaLensCodes[] = {{0, 0x3ff}, {25500, 26999}, {45600, 45999}, {0xff00, 0xffff}};
 
 constexpr ByteBox kPentaxLensBoxes[] = {{{{{0, 0x1f}, {0, 0xff}}}}};
-constexpr ByteBox kPentaxPictureModeBoxes[] = {{{{{0, 0x1f}, {0, 0x1f}, {0, 7}}}}, {{{{0xfe, 0xff}, {0, 0x1f}, {0, 7}}}}};
+constexpr ByteBox kPentaxPictureModeBoxes[] = {
+    {{{{0, 0x1f}, {0, 0x1f}, {0, 7}}}},
+    {{{{0xfe, 0xff}, {0, 0x1f}, {0, 7}}}},
+};
 // Each byte of these four-byte codes carries one setting; the engine names each alone.
 constexpr ByteBox kOneByteAtATime[] = {
     {{{{0, 0xff}, {}, {}, {}}}},
