@@ -99,11 +99,12 @@ void FormatElement(std::string& out, TavSRational e)
     AppendFormat(out, "%i/%i", static_cast<int32_t>(e.numerator / divisor), static_cast<int32_t>(e.denominator / divisor));
 }
 
-// Token parsers follow scanf, so "12abc" reads as 12 and "A" fails.
+// Token parsers follow scanf, so "12abc" reads as 12. Bytes are read as the hexadecimal they
+// are printed in, so that an exported byte value imports unchanged.
 bool ParseElement(const std::string& token, uint8_t& e)
 {
     unsigned v;
-    if (std::sscanf(token.c_str(), "%u", &v) != 1)
+    if (std::sscanf(token.c_str(), "%x", &v) != 1)
         return false;
     e = static_cast<uint8_t>(v);
     return true;

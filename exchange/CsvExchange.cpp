@@ -17,8 +17,17 @@ constexpr std::string_view kImportedMarkers[] = {"/Exif/", "/Iptc/", "/Xmp/"};
 constexpr std::string_view kLineBreaks = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// White space, then the quotes, then the white space they enclosed.
-std::string_view Unquote(std::string_view text) { return TrimWhiteSpace(TrimCharacters(TrimWhiteSpace(text), "\"")); }
+// White space around the field, then the one quote the writer put at each end. What they enclose
+// is the value exactly, spaces and quotes of its own included, so exports import unchanged.
+std::string_view Unquote(std::string_view text)
+{
+    text = TrimWhiteSpace(text);
+    if (text.starts_with('"'))
+        text.remove_prefix(1);
+    if (text.ends_with('"'))
+        text.remove_suffix(1);
+    return text;
+}
 
 bool HasImportedMarker(std::string_view field)
 {

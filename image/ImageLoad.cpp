@@ -23,6 +23,8 @@ constexpr int kHandledImageTypes[] = {
     Exiv2::ImageType::psd,  Exiv2::ImageType::jp2,
 };
 
+constexpr uint16_t kUnknownXmpProperty = 0xFFFF;
+
 bool IsHandledImageType(int type)
 {
     for (int handled : kHandledImageTypes) {
@@ -172,9 +174,10 @@ void CTavImage::LoadThumbnail()
         thumbnail = MakeTav<CTavThumbnailCompressed>();
     else if (extension.compare(0, 4, ".tif") == 0)
         thumbnail = MakeTav<CTavThumbnailUncompressed>();
-    if (thumbnail && bytes.size_ > 0 &&
-        thumbnail->SetData(bytes.pData_, static_cast<size_t>(bytes.size_)))
+    if (thumbnail && bytes.size_ > 0 && thumbnail->SetData(bytes.pData_, static_cast<size_t>(bytes.size_)))
         m_thumbnail = thumbnail;
+    else if (bytes.size_ > 0)
+        m_keepFileThumbnail = true;
 }
 
 void CTavImage::AddComputedAperture()
@@ -216,8 +219,10 @@ void CTavImage::LoadXmp()
     for (const Exiv2::Xmpdatum& datum : xmp) {
         const std::string property = datum.tagName();
         const int32_t space = XmpNamespaceIndex(datum.groupName());
-        const uint32_t id =
-            space == 0 ? 0 : MakeTagId(TagFamilyXmp, static_cast<uint32_t>(space), GetXmpPropertyNumber(space, property));
+        // A property the table does not know gets a number no tag has: number 0 would show and
+        // export it under the name of the namespace's first property.
+        const uint16_t number = FindXmpPropertyNumber(space, property).value_or(kUnknownXmpProperty);
+        const uint32_t id = space == 0 ? 0 : MakeTagId(TagFamilyXmp, static_cast<uint32_t>(space), number);
         CTavVarPtr value = CreateValueForTag(id);
         if (!value)
             value = MakeTav<CTavVarXmpText>();

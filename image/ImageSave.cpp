@@ -249,7 +249,9 @@ void CTavImage::WriteThumbnail()
 {
     Exiv2::ExifThumb thumb(m_engine->image->exifData());
     if (!m_thumbnail) {
-        thumb.erase();
+        // Only a thumbnail image is dropped: without one the thumbnail directory's tags stay.
+        if (!m_keepFileThumbnail && Exiv2::ExifThumbC(m_engine->image->exifData()).copy().size_ > 0)
+            thumb.erase();
         return;
     }
     std::vector<uint8_t> jpeg;

@@ -31,7 +31,11 @@ public:
     const CTavMetadataPtr& GetMetadata() const { return m_metadata; }
     void SetMetadata(const CTavMetadataPtr& metadata) { m_metadata = metadata; }
     const CTavThumbnailPtr& GetThumbnail() const { return m_thumbnail; }
-    void SetThumbnail(const CTavThumbnailPtr& thumbnail) { m_thumbnail = thumbnail; }
+    void SetThumbnail(const CTavThumbnailPtr& thumbnail)
+    {
+        m_thumbnail = thumbnail;
+        m_keepFileThumbnail = false;
+    }
 
     const std::string& GetPath() const { return m_io.GetPath(); }
     std::string GetFileName() const { return m_io.GetFileName(); }
@@ -72,6 +76,8 @@ private:
     CTavMemFileIo m_io;
     CTavMetadataPtr m_metadata;
     CTavThumbnailPtr m_thumbnail;
+    // The file has a thumbnail we cannot decode: saving leaves it as it is instead of dropping it.
+    bool m_keepFileThumbnail = false;
     std::unique_ptr<Engine> m_engine;
 };
 

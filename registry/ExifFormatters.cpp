@@ -3,6 +3,7 @@
 #include "core/TavTextUtil.h"
 #include "core/TavVarPlain.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -138,6 +139,21 @@ bool GpsVersionText(const CTavVar& value, std::string& text)
     return true;
 }
 
+// Reads back what GpsVersionText writes, so that an exported version imports unchanged.
+bool GpsVersionFromText(CTavVar& value, std::string_view text)
+{
+    auto* bytes = AsKind<CTavVarByte>(value);
+    unsigned parts[4];
+    char end;
+    if (!bytes || std::sscanf(std::string(text).c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
+                              &end) != 4)
+        return false;
+    if (std::any_of(std::begin(parts), std::end(parts), [](unsigned part) { return part > 255; }))
+        return false;
+    bytes->SetElements({uint8_t(parts[0]), uint8_t(parts[1]), uint8_t(parts[2]), uint8_t(parts[3])});
+    return true;
+}
+
 bool AltitudeText(const CTavVar& value, std::string& text)
 {
     double altitude;
@@ -229,7 +245,7 @@ const TavFormatters kApexShutterSpeedFormat{nullptr, nullptr, ApexShutterSpeedTe
 const TavFormatters kApexApertureFormat{nullptr, nullptr, ApexApertureText};
 const TavFormatters kExposureBiasFormat{nullptr, nullptr, ExposureBiasText};
 const TavFormatters kFocalLengthFormat{nullptr, nullptr, FocalLengthText};
-const TavFormatters kGpsVersionFormat{GpsVersionText, nullptr, GpsVersionText};
+const TavFormatters kGpsVersionFormat{GpsVersionText, GpsVersionFromText, GpsVersionText};
 const TavFormatters kAltitudeFormat{AltitudeText, AltitudeFromText, AltitudeText};
 const TavFormatters kTimeOfDayFormat{TimeOfDayText, TimeOfDayFromText, TimeOfDayText};
 

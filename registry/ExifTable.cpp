@@ -67,7 +67,8 @@ constexpr TavTagRow kImageRows[] = {
     {0x0111, "StripOffsets", TavTypeLong, TagInternal},
     {0x0112, "Orientation", TavTypeShort, 0, 0, 0, kOrientation},
     {0x0115, "SamplesPerPixel", TavTypeShort, TagReadOnly},
-    {0x0116, "RowsPerStrip", TavTypeLong, 0, 8},
+    // One number: a minimum count of 8 would pad every entered value with seven zeros.
+    {0x0116, "RowsPerStrip", TavTypeLong},
     {0x0117, "StripByteCounts", TavTypeLong, TagInternal},
     {0x011a, "XResolution", TavTypeRational},
     {0x011b, "YResolution", TavTypeRational},

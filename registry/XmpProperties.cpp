@@ -412,13 +412,18 @@ const char* XmpNamespacePrefix(int32_t index)
     return kNamespaces[index - 1].prefix;
 }
 
-uint16_t GetXmpPropertyNumber(int32_t index, std::string_view property)
+std::optional<uint16_t> FindXmpPropertyNumber(int32_t index, std::string_view property)
 {
     if (!XmpNamespacePrefix(index))
-        return 0;
+        return std::nullopt;
     std::span<const TavXmpRow> rows = kNamespaces[index - 1].rows;
-    auto row = std::ranges::find_if(rows, [property](const TavXmpRow& r) { return property == r.property; });
-    return row != rows.end() ? row->number : 0;
+    auto row = std::ranges::find_if(rows, [property](const TavXmpRow& r) { return r.property && property == r.property; });
+    return row != rows.end() ? std::optional(row->number) : std::nullopt;
+}
+
+uint16_t GetXmpPropertyNumber(int32_t index, std::string_view property)
+{
+    return FindXmpPropertyNumber(index, property).value_or(0);
 }
 
 } // namespace TAVLib

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -33,5 +34,8 @@ const char* XmpNamespacePrefix(int32_t index);
 // namespace, gets 0. Unknown names are not remembered, as remembering would give them 0 again;
 // so this reads constant tables only and any thread may call it.
 uint16_t GetXmpPropertyNumber(int32_t index, std::string_view property);
+// The number of a property the namespace's table holds; nothing for other names (for which
+// GetXmpPropertyNumber's 0 would name a different property).
+std::optional<uint16_t> FindXmpPropertyNumber(int32_t index, std::string_view property);
 
 } // namespace TAVLib

@@ -94,7 +94,8 @@ TEST_F(CsvImport, ReadsEachLineAsPathThenValue)
     const Case cases[] = {
         {"\"/Exif/Image/Artist\", \"a, b, c\"", "a, b, c"},
         {"\"/Exif/Image/Artist\", \"Caf\xC3\xA9\"", "Caf\xC3\xA9"},
-        {"\"/Exif/Image/Artist\", \"\"\"quoted\" and spaced  \"\"", "quoted\" and spaced"},
+        {"\"/Exif/Image/Artist\", \"\"\"quoted\" and spaced  \"\"", "\"\"quoted\" and spaced  \""},
+        {"\"/Exif/Image/Artist\", \"  padded  \"", "  padded  "},
         {"  /Exif/Image/Artist  ,   plain  ", "plain"},
         {"\"/Exif/Image/Artist\"", ""},
         {"\"/Exif/Image/Artist\",", ""},

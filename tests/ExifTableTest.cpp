@@ -120,7 +120,7 @@ TEST_F(ExifTable, RowsCarryTypeFlagsAndCounts)
         {"/Exif/Image/Make", TavTypeAscii, 0, 0, 0},
         {"/Exif/Image/StripOffsets", TavTypeLong, TagInternal, 0, 0},
         {"/Exif/Image/SamplesPerPixel", TavTypeShort, TagReadOnly, 0, 0},
-        {"/Exif/Image/RowsPerStrip", TavTypeLong, 0, 8, 0},
+        {"/Exif/Image/RowsPerStrip", TavTypeLong, 0, 0, 0},
         {"/Exif/Image/PrintIM", TavTypeUndefined, TagInternal, 0, 0},
         {"/Exif/Image/ColorMatrix1", TavTypeSRational, 0, 0, 0},
         {"/Exif/Photo/MakerNote", TavTypeUndefined, TagInternal, 0, 0},

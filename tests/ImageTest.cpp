@@ -179,7 +179,7 @@ TEST_F(ImageFixture, SavingWithoutChangesKeepsExifAndIptc)
     EXPECT_EQ(first->GetMetadata()->GetEntryCount(TagFamilyExif), second->GetMetadata()->GetEntryCount(TagFamilyExif));
 }
 
-TEST_F(ImageFixture, XmpOfAnUnknownNamespaceLoadsWithIdZeroAndItsName)
+TEST_F(ImageFixture, XmpPropertiesOutsideTheTablesKeepTheirNames)
 {
     const std::string packet =
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
@@ -191,9 +191,11 @@ TEST_F(ImageFixture, XmpOfAnUnknownNamespaceLoadsWithIdZeroAndItsName)
     const CTavMetadata& metadata = *image->GetMetadata();
     EXPECT_EQ(Texts(*image, "/Xmp/Xmp/Rating"), std::vector<std::string>{"4"});
     EXPECT_EQ(Texts(*image, "/Xmp/Dublin Core Schema/Subject"), std::vector<std::string>{"sea; sky"});
-    const MetadataPosition unknown = metadata.FindEntry(MakeTagId(TagFamilyXmp, 2, 0));
+    // Not under the number of the namespace's first property, which would show it by that name.
+    const MetadataPosition unknown = metadata.FindEntry(MakeTagId(TagFamilyXmp, 2, 0xFFFF));
     ASSERT_TRUE(unknown);
     EXPECT_EQ(metadata.GetEntry(unknown).xmpName, "NoSuchProperty");
+    EXPECT_FALSE(metadata.FindEntry(MakeTagId(TagFamilyXmp, 2, 0)));
 }
 
 TEST_F(ImageFixture, ClearingRemovesExifIptcXmpAndTheThumbnail)

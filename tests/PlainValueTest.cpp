@@ -61,13 +61,14 @@ TEST(ArrayText, EmptyValueHasNoText)
     EXPECT_EQ(Text(CTavVarShort()), "unchanged");
 }
 
-TEST(ByteText, PrintsPaddedHexButParsesDecimal)
+TEST(ByteText, ParsesThePaddedHexItPrints)
 {
     CTavVarByte value;
-    ASSERT_TRUE(value.SetText("10 255", 0));
+    ASSERT_TRUE(value.SetText("a ff", 0));
     EXPECT_EQ(Text(value), " A FF");
-    EXPECT_TRUE(value.SetText(" A FF", 0));
-    EXPECT_EQ(value.GetBytes(), (std::vector<uint8_t>{10, 255}));
+    CTavVarUndefined copy;
+    ASSERT_TRUE(copy.SetText(Text(value), 0));
+    EXPECT_EQ(copy.GetBytes(), (std::vector<uint8_t>{10, 255}));
 }
 
 TEST(ArrayParsing, AcceptsEverySeparatorRun)

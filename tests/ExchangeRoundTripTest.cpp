@@ -1,0 +1,153 @@
+#include "ScratchFolder.h"
+
+#include "exchange/CsvExchange.h"
+#include "exchange/XmlExchange.h"
+#include "image/TavImage.h"
+#include "image/WriteBack.h"
+#include "registry/TagsRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <functional>
+
+using namespace TAVLib;
+
+namespace {
+
+using BuildExport = std::function<std::string(const CTavMetadata*)>;
+using ApplyImport = std::function<bool(CTavMetadata&, std::string_view)>;
+
+// Records that a rewrite changes by design: the file facts; offsets, which the writer recomputes;
+// the TIFF copies of the XMP and IPTC blocks, which it regenerates from those; the compression
+// tag it adds when it stores the thumbnail again; the TIFF layout tag it leaves out of JPEGs.
+// The engine leaves empty XMP properties out when it writes the packet.
+bool ChangesWithEveryWrite(const std::string& record)
+{
+    if (record.starts_with("\"/Xmp/") && record.ends_with(", \"\"\r\n"))
+        return true;
+    for (const char* path : {"\"/File/", ">/File/", "Offset<", "Offset\"", "/Exif/Image/XMLPacket", "/Exif/Image/IPTC-NAA",
+                             "/Exif/Thumbnail/Compression", "/Exif/Image/PhotometricInterpretation"}) {
+        if (record.find(path) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The records of an export in a comparable order: by tag path, keeping the order of repeated
+// EXIF and IPTC tags; XMP wholly sorted, as the engine serialises its packet afresh.
+std::string Comparable(const std::string& exported)
+{
+    const bool xml = exported.starts_with("<?xml");
+    const std::string open = xml ? "<Property>" : "\"";
+    const std::string close = xml ? "</Property>" : "\r\n";
+    std::vector<std::string> records;
+    for (size_t start = exported.find(open); start != std::string::npos; start = exported.find(open, start)) {
+        const size_t end = exported.find(close, start);
+        const size_t stop = end == std::string::npos ? exported.size() : end + close.size();
+        const std::string record = exported.substr(start, stop - start);
+        start = stop;
+        if (!ChangesWithEveryWrite(record))
+            records.push_back(record);
+    }
+    const auto key = [](const std::string& record) {
+        const size_t at = record.find('/');
+        const std::string path = record.substr(at, record.find_first_of("<\"", at) - at);
+        return path.starts_with("/Xmp/") ? record : path;
+    };
+    std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    std::string joined;
+    for (const std::string& record : records)
+        joined += record + "\n";
+    return joined;
+}
+
+// CSV has no escapes, so a value with a line break comes back cut at the break.
+bool HasLineBreakInValue(const std::string& comparable)
+{
+    if (comparable.starts_with("<Property>"))
+        return false;
+    size_t start = 0;
+    for (size_t end = comparable.find('\n'); end != std::string::npos; end = comparable.find('\n', start)) {
+        const std::string record = comparable.substr(start, end - start);
+        start = end + 1;
+        if (!record.empty() && (!record.starts_with("\"/") || record.find('\r') != record.size() - 1))
+            return true;
+    }
+    return false;
+}
+
+CTavImagePtr Loaded(const std::string& path)
+{
+    CTavImagePtr image = OpenImage(path);
+    return image && Succeeded(image->Load()) ? image : CTavImagePtr();
+}
+
+// Export, import into a fresh copy of the original, write it, export again: the two must agree.
+// Returns false when the format cannot be written at all.
+bool RoundTrip(const std::string& original, const std::string& copy, const BuildExport& build,
+               const ApplyImport& apply, std::string& before, std::string& after)
+{
+    const CTavImagePtr source = Loaded(original);
+    if (!source)
+        return false;
+    // What every save adds to GPS data.
+    source->AddGpsDefaults();
+    before = Comparable(build(source->GetMetadata().Get()));
+    std::filesystem::copy_file(original, copy, std::filesystem::copy_options::overwrite_existing);
+    const CTavImagePtr target = Loaded(copy);
+    if (!target || !apply(*target->GetMetadata(), build(source->GetMetadata().Get())))
+        return false;
+    std::vector<uint8_t> bytes;
+    if (Failed(target->SaveToMemory(bytes)))
+        return false;
+    TavWriteBackOptions options;
+    options.verify = [&target](const std::string& temp) { return target->VerifySaved(temp); };
+    if (Failed(WriteBack(copy, bytes, options)))
+        return false;
+    const CTavImagePtr reread = Loaded(copy);
+    if (!reread)
+        return false;
+    after = Comparable(build(reread->GetMetadata().Get()));
+    return true;
+}
+
+class SampleRoundTrip : public ::testing::Test {
+protected:
+    void Check(const BuildExport& build, const ApplyImport& apply)
+    {
+        const std::filesystem::path samples = TAGROVE_SAMPLES;
+        if (!std::filesystem::is_directory(samples))
+            GTEST_SKIP() << "no sample folder at " << samples;
+        CTagsRegistryServer registry;
+        BuildTagRegistry(registry);
+        ScratchFolder folder;
+        int written = 0;
+        for (const char* kind : {"cameras", "makernotes", "xmp-iptc", "formats"}) {
+            for (const auto& file : std::filesystem::directory_iterator(samples / kind)) {
+                std::string before, after;
+                const std::string copy = folder.Path() + "/" + file.path().filename().string();
+                if (!RoundTrip(file.path().string(), copy, build, apply, before, after))
+                    continue;
+                if (HasLineBreakInValue(before))
+                    continue;
+                ++written;
+                EXPECT_EQ(before, after) << file.path();
+            }
+        }
+        EXPECT_GT(written, 20);
+    }
+};
+
+} // namespace
+
+TEST_F(SampleRoundTrip, XmlExportSurvivesImportIntoTheOriginal)
+{
+    Check([](const CTavMetadata* m) { return BuildXmlExport(m); }, ApplyXmlImport);
+}
+
+TEST_F(SampleRoundTrip, CsvExportSurvivesImportIntoTheOriginal)
+{
+    Check([](const CTavMetadata* m) { return BuildCsvExport(m); }, ApplyCsvImport);
+}
