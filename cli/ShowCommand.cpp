@@ -33,14 +33,24 @@ struct ShowOptions {
     std::vector<std::string> files;
 };
 
-// The path of a tag the registry holds, or its group's path and number for one the engine names.
-std::string TagPath(const CTagsRegistryServer& registry, uint32_t id)
+// The path of a tag the registry holds; else its group's path and the tag's number, or for an XMP
+// property outside the tables its own name.
+std::string TagPath(const CTagsRegistryServer& registry, const MetadataEntry& entry)
 {
-    if (const CTagsRegNode* node = registry.FindNodeById(id))
+    if (const CTagsRegNode* node = registry.FindNodeById(entry.id))
         return CTagsRegistryServer::GetNodePath(node);
-    const CTagsRegNode* group = registry.FindNodeById(id >> 16);
-    std::string path = group ? CTagsRegistryServer::GetNodePath(group) : "/" + std::to_string(id >> 16);
-    return path + "/0x" + HexDigits(static_cast<uint32_t>(GetTagNumber(id)), 4);
+    const CTagsRegNode* group = registry.FindNodeById(entry.id >> 16);
+    const std::string path = group ? CTagsRegistryServer::GetNodePath(group) : "/" + std::to_string(entry.id >> 16);
+    if (!entry.xmpName.empty())
+        return path + "/" + entry.xmpName;
+    return path + "/0x" + HexDigits(static_cast<uint32_t>(GetTagNumber(entry.id)), 4);
+}
+
+std::string TagTitle(const CTagsRegistryServer& registry, const MetadataEntry& entry)
+{
+    if (!registry.FindNodeById(entry.id) && !entry.xmpName.empty())
+        return entry.xmpName;
+    return registry.GetTagTitle(entry.id);
 }
 
 std::string ExportText(const CTagsRegistryServer& registry, uint32_t id, const CTavVar* value)
@@ -79,8 +89,8 @@ std::vector<ShownTag> CollectShownTags(const CTavMetadata& metadata, std::option
             const MetadataEntry& entry = metadata.GetEntry(pos);
             if (!registry.IsKnownTag(entry.id) || (registry.GetTagFlags(entry.id) & TagInternal))
                 continue;
-            shown.push_back({GetFamilyNumber(entry.id), group, TagPath(registry, entry.id),
-                             registry.GetTagTitle(entry.id), registry.GetTagDisplayText(entry.id, entry.value.Get()),
+            shown.push_back({GetFamilyNumber(entry.id), group, TagPath(registry, entry),
+                             TagTitle(registry, entry), registry.GetTagDisplayText(entry.id, entry.value.Get()),
                              ExportText(registry, entry.id, entry.value.Get())});
         }
     }

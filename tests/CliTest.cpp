@@ -1,0 +1,152 @@
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Quotes an argument for the shell.
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    Outcome Tagrove(std::initializer_list<std::string> args) const
+    {
+        // Dates print in the user's locale; pin it.
+        std::string command = "LC_ALL=C " + Quoted(TAGROVE_CLI);
+        for (const std::string& arg : args)
+            command += " " + Quoted(arg);
+        const std::string errPath = folder.Path() + "/stderr.txt";
+        command += " 2>" + Quoted(errPath);
+        Outcome run{};
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            run.out.append(buffer, n);
+        run.status = WEXITSTATUS(::pclose(pipe));
+        run.err = ReadWholeFile(errPath);
+        return run;
+    }
+
+    std::string Photo(const std::string& name) const
+    {
+        const std::string path = folder.Path() + "/" + name;
+        std::filesystem::copy_file(TAGROVE_EXAMPLE_PHOTO, path);
+        return path;
+    }
+
+    ScratchFolder folder;
+};
+
+} // namespace
+
+TEST_F(CommandLine, ShowGoesOnAfterAFileItCannotReadAndFailsAtTheEnd)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string missing = folder.Path() + "/missing.jpg";
+    const std::string text = folder.Write("text.jpg", "not a picture at all, just some words");
+    const Outcome run = Tagrove({"show", "--tsv", missing, text, photo});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("/Exif/Image/Model\tModel\tExample Camera\n"), std::string::npos);
+    EXPECT_NE(run.out.find("/Exif/Photo/ExposureTime\tExposureTime\t1/250 sec\n"), std::string::npos);
+    EXPECT_NE(run.err.find(missing + ": No such file or directory"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(text + ": not a recognised image file"), std::string::npos) << run.err;
+}
+
+TEST_F(CommandLine, SetChangesTagsAndShiftsDates)
+{
+    const std::string photo = Photo("photo.jpg");
+    const Outcome set = Tagrove({"set", photo, "/Exif/Image/Artist=Jane Doe", "/Exif/Image/Copyright=",
+                             "/Exif/Photo/DateTimeOriginal=+ 1 / 02:00:00"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const Outcome show = Tagrove({"show", "--tsv", "--family", "Exif", photo});
+    EXPECT_NE(show.out.find("\tArtist\tJane Doe\n"), std::string::npos);
+    EXPECT_EQ(show.out.find("Copyright"), std::string::npos);
+    EXPECT_NE(show.out.find("\tDateTimeOriginal\t06/22/2024 23:14:05\n"), std::string::npos) << show.out;
+    EXPECT_TRUE(NamesIn(folder.Path()) == std::vector<std::string>({"photo.jpg", "stderr.txt"}));
+}
+
+TEST_F(CommandLine, SetWithOneBadPairWritesNothing)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string before = ReadWholeFile(photo);
+    struct Case {
+        const char* pair;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/Exif/Photo/FNumber=fast", "/Exif/Photo/FNumber: 'fast' is not a valid value"},
+        {"/Exif/Image/NoSuchTag=1", "/Exif/Image/NoSuchTag: no such tag"},
+        {"/File/Main/FileName=x.jpg", "/File/Main/FileName: this tag cannot be written"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = Tagrove({"set", photo, "/Exif/Image/Artist=Jane", c.pair});
+        EXPECT_EQ(run.status, 1) << c.pair;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(ReadWholeFile(photo), before) << c.pair;
+    }
+}
+
+TEST_F(CommandLine, ClearLeavesOnlyTheFileFacts)
+{
+    const std::string photo = Photo("photo.jpg");
+    ASSERT_EQ(Tagrove({"clear", photo}).status, 0);
+    const Outcome show = Tagrove({"show", "--tsv", photo});
+    EXPECT_EQ(show.out.find("/Exif/"), std::string::npos);
+    EXPECT_EQ(show.out.find("/Iptc/"), std::string::npos);
+    EXPECT_NE(show.out.find("/File/Main/FileName\tFileName\tphoto.jpg\n"), std::string::npos);
+}
+
+TEST_F(CommandLine, EditedExportImportsBackInBothFormats)
+{
+    for (const char* format : {"--xml", "--csv"}) {
+        const std::string photo = Photo(std::string("photo") + format + ".jpg");
+        const Outcome exported = Tagrove({"export", format, photo});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const std::string file = photo + (std::string(format) == "--xml" ? ".xml" : ".txt");
+        EXPECT_EQ(exported.out, file + "\n");
+        std::string text = ReadWholeFile(file);
+        text.replace(text.find("Marseille"), 9, "Nice");
+        folder.Write(std::filesystem::path(file).filename().string(), text);
+        const Outcome imported = Tagrove({"import", format, file, photo});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_NE(Tagrove({"show", "--tsv", photo}).out.find("\tCity\tNice\n"), std::string::npos) << format;
+    }
+}
+
+TEST_F(CommandLine, ImportOfAnUnreadableFileIsAnErrorAndLeavesTheImage)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string before = ReadWholeFile(photo);
+    const std::string junk = folder.Write("junk.xml", "this is not XML <<<");
+    const Outcome run = Tagrove({"import", "--xml", junk, photo});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(junk + ": cannot be read as an XML exchange file"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadWholeFile(photo), before);
+}
+
+TEST_F(CommandLine, JsonStaysValidForAnyBytes)
+{
+    const std::string photo = Photo("photo.jpg");
+    ASSERT_EQ(Tagrove({"set", photo, "/Exif/Image/Artist=quote \" tab \t bad \xFF end"}).status, 0);
+    const Outcome run = Tagrove({"show", "--json", photo});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find(R"("text": "quote \" tab \u0009 bad )" "\xEF\xBF\xBD" R"( end")"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find('\xFF'), std::string::npos);
+}
