@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "image/TavImage.h"
+
 #include <clocale>
 #include <cstdio>
 #include <string_view>
@@ -27,7 +29,9 @@ constexpr Command kCommands[] = {
 
 int PrintUsage(FILE* out)
 {
-    std::fputs("usage: tagrove COMMAND [ARGS]\n\ncommands:\n", out);
+    std::fputs("usage: tagrove [--warnings] COMMAND [ARGS]\n\n"
+               "  --warnings             show the metadata engine's warnings about damaged files\n\ncommands:\n",
+               out);
     for (const Command& command : kCommands)
         std::fprintf(out, "  %s\n", command.usage);
     return out == stderr ? 2 : 0;
@@ -39,7 +43,11 @@ int main(int argc, char** argv)
 {
     // Dates follow the user's locale; everything else stays in the C locale.
     std::setlocale(LC_TIME, "");
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--warnings") {
+        TAVLib::SetEngineWarnings(true);
+        args.erase(args.begin());
+    }
     if (args.empty())
         return PrintUsage(stderr);
     if (args[0] == "-h" || args[0] == "--help" || args[0] == "help")

@@ -101,38 +101,19 @@ void FormatElement(std::string& out, TavSRational e)
 
 // Token parsers follow scanf, so "12abc" reads as 12. Bytes are read as the hexadecimal they
 // are printed in, so that an exported byte value imports unchanged.
-bool ParseElement(const std::string& token, uint8_t& e)
+template <class Element>
+bool ParseInteger(const std::string& token, const char* format, Element& e)
 {
-    unsigned v;
-    if (std::sscanf(token.c_str(), "%x", &v) != 1)
+    std::conditional_t<std::is_signed_v<Element>, int, unsigned> v;
+    if (std::sscanf(token.c_str(), format, &v) != 1)
         return false;
-    e = static_cast<uint8_t>(v);
+    e = static_cast<Element>(v);
     return true;
 }
-bool ParseElement(const std::string& token, uint16_t& e)
-{
-    unsigned v;
-    if (std::sscanf(token.c_str(), "%u", &v) != 1)
-        return false;
-    e = static_cast<uint16_t>(v);
-    return true;
-}
-bool ParseElement(const std::string& token, uint32_t& e)
-{
-    unsigned v;
-    if (std::sscanf(token.c_str(), "%u", &v) != 1)
-        return false;
-    e = v;
-    return true;
-}
-bool ParseElement(const std::string& token, int32_t& e)
-{
-    int v;
-    if (std::sscanf(token.c_str(), "%i", &v) != 1)
-        return false;
-    e = v;
-    return true;
-}
+bool ParseElement(const std::string& token, uint8_t& e) { return ParseInteger(token, "%x", e); }
+bool ParseElement(const std::string& token, uint16_t& e) { return ParseInteger(token, "%u", e); }
+bool ParseElement(const std::string& token, uint32_t& e) { return ParseInteger(token, "%u", e); }
+bool ParseElement(const std::string& token, int32_t& e) { return ParseInteger(token, "%i", e); }
 bool ParseElement(const std::string& token, TavRational& e)
 {
     unsigned n, d;
