@@ -11,7 +11,8 @@ command -v exiv2 >/dev/null || { echo "exiv2 is not installed (apt-get install e
 
 mapfile -d '' files < <(find "$folder" -type f \( -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.tif' -o -iname '*.tiff' \
     -o -iname '*.png' -o -iname '*.psd' -o -iname '*.dng' -o -iname '*.crw' -o -iname '*.jp2' \) -print0 | sort -z)
-single=$(find "$folder" -type f -iname '*.jpg' | sort | head -n 1)
+single=$(find "$folder" -type f -iname '*.jpg' -path '*cameras*' | sort | head -n 1)
+[ -n "$single" ] || single=${files[0]}
 
 # Median wall seconds of RUNS runs of a command (its output and exit status are ignored).
 median() {

@@ -63,8 +63,8 @@ std::string ExportText(const CTagsRegistryServer& registry, uint32_t id, const C
 }
 
 // What the Properties page shows: unknown and internal tags are left out, grouped by family and
-// group in order of first appearance.
-std::vector<ShownTag> CollectShownTags(const CTavMetadata& metadata, std::optional<int32_t> onlyFamily)
+// group in order of first appearance; with the export text of each tag when asked.
+std::vector<ShownTag> CollectShownTags(const CTavMetadata& metadata, std::optional<int32_t> onlyFamily, bool withText)
 {
     const CTagsRegistryServer& registry = *GetTagRegistry();
     std::vector<uint32_t> groups;
@@ -91,7 +91,7 @@ std::vector<ShownTag> CollectShownTags(const CTavMetadata& metadata, std::option
                 continue;
             shown.push_back({GetFamilyNumber(entry.id), group, TagPath(registry, entry),
                              TagTitle(registry, entry), registry.GetTagDisplayText(entry.id, entry.value.Get()),
-                             ExportText(registry, entry.id, entry.value.Get())});
+                             withText ? ExportText(registry, entry.id, entry.value.Get()) : std::string()});
         }
     }
     return shown;
@@ -192,7 +192,9 @@ int RunShow(Arguments args)
             status = 1;
             continue;
         }
-        const std::vector<ShownTag> tags = CollectShownTags(*image->GetMetadata(), options.family);
+        // The full export text only goes into JSON; it can be long (maker-note blobs).
+        const std::vector<ShownTag> tags =
+            CollectShownTags(*image->GetMetadata(), options.family, options.format == ShowFormat::Json);
         if (options.format == ShowFormat::Tsv)
             PrintTsv(tags);
         else if (options.format == ShowFormat::Json)

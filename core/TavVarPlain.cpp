@@ -2,6 +2,7 @@
 
 #include "core/TavTextUtil.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,11 +76,31 @@ uint32_t Gcd(uint32_t a, uint32_t b)
     return a + b;
 }
 
-// Text of one element; the byte kinds print hexadecimal, the others decimal.
-void FormatElement(std::string& out, uint8_t e) { AppendFormat(out, "%2X", e); }
-void FormatElement(std::string& out, uint16_t e) { AppendFormat(out, "%u", e); }
-void FormatElement(std::string& out, uint32_t e) { AppendFormat(out, "%u", e); }
-void FormatElement(std::string& out, int32_t e) { AppendFormat(out, "%i", e); }
+template <class Integer>
+void AppendDecimal(std::string& out, Integer value)
+{
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// Text of one element; the byte kinds print hexadecimal ("%2X"), the others decimal. Large
+// arrays (maker notes, previews) print thousands of these, hence no printf.
+void FormatElement(std::string& out, uint8_t e)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    out += e < 16 ? ' ' : kHex[e >> 4];
+    out += kHex[e & 15];
+}
+void FormatElement(std::string& out, uint16_t e) { AppendDecimal(out, e); }
+void FormatElement(std::string& out, uint32_t e) { AppendDecimal(out, e); }
+void FormatElement(std::string& out, int32_t e) { AppendDecimal(out, e); }
+template <class Fraction>
+void AppendFraction(std::string& out, Fraction numerator, Fraction denominator)
+{
+    AppendDecimal(out, numerator);
+    out += '/';
+    AppendDecimal(out, denominator);
+}
 void FormatElement(std::string& out, TavRational e)
 {
     if (e.denominator == 0) {
@@ -87,7 +108,7 @@ void FormatElement(std::string& out, TavRational e)
         return;
     }
     const uint32_t divisor = Gcd(e.numerator, e.denominator);
-    AppendFormat(out, "%u/%u", e.numerator / divisor, e.denominator / divisor);
+    AppendFraction(out, e.numerator / divisor, e.denominator / divisor);
 }
 void FormatElement(std::string& out, TavSRational e)
 {
@@ -96,7 +117,7 @@ void FormatElement(std::string& out, TavSRational e)
         return;
     }
     const int64_t divisor = Gcd(static_cast<uint32_t>(std::llabs(e.numerator)), static_cast<uint32_t>(std::llabs(e.denominator)));
-    AppendFormat(out, "%i/%i", static_cast<int32_t>(e.numerator / divisor), static_cast<int32_t>(e.denominator / divisor));
+    AppendFraction(out, static_cast<int32_t>(e.numerator / divisor), static_cast<int32_t>(e.denominator / divisor));
 }
 
 // Token parsers follow scanf, so "12abc" reads as 12. Bytes are read as the hexadecimal they
@@ -239,6 +260,7 @@ bool CTavVarArray<Derived, Element, Code>::GetText(std::string& out, int32_t max
     int32_t shown = GetCount();
     if (maxItems > 0 && maxItems < shown)
         shown = maxItems;
+    out.reserve(static_cast<size_t>(shown) * 4);
     for (int32_t i = 0; i < shown; ++i) {
         if (i > 0)
             out += ' ';

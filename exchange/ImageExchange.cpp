@@ -12,6 +12,7 @@ TavResult WriteExchangeFile(const std::string& path, const std::string& bytes)
 {
     TavWriteBackOptions options;
     options.createMissing = true;
+    options.durable = false;
     return WriteBack(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), options);
 }
 

@@ -33,13 +33,14 @@ TavResult MatchAccess(const TavFileOps& ops, int fd, const struct stat& original
     return S_OK;
 }
 
-TavResult FillTempFile(const TavFileOps& ops, int fd, std::span<const uint8_t> bytes, const struct stat& original)
+TavResult FillTempFile(const TavFileOps& ops, int fd, std::span<const uint8_t> bytes, const struct stat& original,
+                       bool durable)
 {
     TavOpenFile file(ops, fd);
     TavResult result = WriteAll(ops, fd, bytes);
     if (Succeeded(result))
         result = MatchAccess(ops, fd, original);
-    if (Succeeded(result) && ops.fsync(fd) != 0)
+    if (Succeeded(result) && durable && ops.fsync(fd) != 0)
         result = ResultFromErrno(errno);
     return Succeeded(result) ? file.Close() : result;
 }
@@ -97,7 +98,7 @@ TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBy
     if (fd < 0)
         return ResultFromErrno(errno);
 
-    TavResult result = FillTempFile(ops, fd, newBytes, original);
+    TavResult result = FillTempFile(ops, fd, newBytes, original, options.durable);
     if (Succeeded(result) && options.verify)
         result = options.verify(tempPath);
     if (Succeeded(result))
@@ -106,7 +107,7 @@ TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBy
         ops.unlink(tempPath.c_str());
         return result;
     }
-    return SyncFolder(ops, folder);
+    return options.durable ? SyncFolder(ops, folder) : S_OK;
 }
 
 } // namespace TAVLib

@@ -19,6 +19,10 @@ struct TavWriteBackOptions {
     const TavFileOps* fileOps = &RealFileOps();
     // A missing file is created (with the usual permissions) instead of being an error.
     bool createMissing = false;
+    // Sync the new content and the folder to the device before and after the rename. Files that
+    // can be made again (exchange files) skip it: the rename alone keeps an interrupted write
+    // from replacing the old file, and syncing costs more than the rest of an export.
+    bool durable = true;
 };
 
 // Writes the bytes to a "TAV" temporary file beside the image, syncs it, lets verify check it, gives
