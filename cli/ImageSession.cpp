@@ -9,6 +9,14 @@ using namespace TAVLib;
 
 namespace Tagrove {
 
+namespace {
+
+bool g_recycleReplacedFiles = false;
+
+} // namespace
+
+void SetRecycleReplacedFiles(bool recycle) { g_recycleReplacedFiles = recycle; }
+
 void ReportError(const std::string& file, const std::string& reason)
 {
     std::fprintf(stderr, "tagrove: %s: %s\n", file.c_str(), reason.c_str());
@@ -41,6 +49,7 @@ bool WriteImageBack(CTavImage& image)
     TavResult result = image.SaveToMemory(bytes);
     if (Succeeded(result)) {
         TavWriteBackOptions options;
+        options.recycleReplacedFile = g_recycleReplacedFiles;
         options.verify = [&image](const std::string& tempPath) { return image.VerifySaved(tempPath); };
         result = WriteBack(image.GetPath(), bytes, options);
     }

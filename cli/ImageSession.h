@@ -16,5 +16,7 @@ TAVLib::CTavImagePtr OpenLoadedImage(const std::string& path);
 
 // Saves the image over its file through a verified temporary file; reports failures.
 bool WriteImageBack(TAVLib::CTavImage& image);
+// Whether WriteImageBack moves each replaced file to the user's trash.
+void SetRecycleReplacedFiles(bool recycle);
 
 } // namespace Tagrove

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/ImageSession.h"
 
 #include "image/TavImage.h"
 
@@ -29,8 +30,10 @@ constexpr Command kCommands[] = {
 
 int PrintUsage(FILE* out)
 {
-    std::fputs("usage: tagrove [--warnings] COMMAND [ARGS]\n\n"
-               "  --warnings             show the metadata engine's warnings about damaged files\n\ncommands:\n",
+    std::fputs("usage: tagrove [--warnings] [--trash] COMMAND [ARGS]\n\n"
+               "  --warnings             show the metadata engine's warnings about damaged files\n"
+               "  --trash                move each file that set, clear or import replaces to the trash\n\n"
+               "commands:\n",
                out);
     for (const Command& command : kCommands)
         std::fprintf(out, "  %s\n", command.usage);
@@ -44,9 +47,11 @@ int main(int argc, char** argv)
     // Dates follow the user's locale; everything else stays in the C locale.
     std::setlocale(LC_TIME, "");
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "--warnings") {
-        TAVLib::SetEngineWarnings(true);
-        args.erase(args.begin());
+    for (; !args.empty() && (args[0] == "--warnings" || args[0] == "--trash"); args.erase(args.begin())) {
+        if (args[0] == "--warnings")
+            TAVLib::SetEngineWarnings(true);
+        else
+            Tagrove::SetRecycleReplacedFiles(true);
     }
     if (args.empty())
         return PrintUsage(stderr);

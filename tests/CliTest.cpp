@@ -150,3 +150,12 @@ TEST_F(CommandLine, JsonStaysValidForAnyBytes)
         << run.out;
     EXPECT_EQ(run.out.find('\xFF'), std::string::npos);
 }
+
+TEST_F(CommandLine, TrashKeepsTheReplacedFile)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string before = ReadWholeFile(photo);
+    ASSERT_EQ(Tagrove({"--trash", "set", photo, "/Exif/Image/Artist=Jane"}).status, 0);
+    EXPECT_EQ(ReadWholeFile(folder.HomeTrash() + "/files/photo.jpg"), before);
+    EXPECT_NE(ReadWholeFile(folder.HomeTrash() + "/info/photo.jpg.trashinfo").find("Path=" + photo), std::string::npos);
+}
