@@ -237,3 +237,32 @@ TEST_F(ExifTable, EngineGroupRowsTakeTheEngineNamesAndTypes)
     EXPECT_FALSE(registry.GetTagDescription(orientation).empty());
     EXPECT_FALSE(Group("MpfInfo").GetChildren().empty());
 }
+
+// The listed table: groups 1 to 50 (Exiv2's further groups are numbered from 51).
+TEST_F(ExifTable, HoldsEveryListedGroupRowEnumerationAndFormatter)
+{
+    int groups = 0, rows = 0, enumerated = 0, formatted = 0, standardPairs = 0, makerNotePairs = 0;
+    for (const CTagsRegNode* group : ExifGroups()) {
+        if (group->GetNumber() > 50)
+            continue;
+        ++groups;
+        const bool makerNote = group->GetNumber() >= 12 && group->GetNumber() <= 50;
+        for (const CTagsRegNodePtr& child : static_cast<const CTagsRegNodeContainer*>(group)->GetChildren()) {
+            const auto& tag = static_cast<const CTagsRegNodeTag&>(*child);
+            ++rows;
+            const TavFormatters& hooks = tag.GetFormatters();
+            formatted += hooks.toText || hooks.fromText || hooks.display ? 1 : 0;
+            if (const auto* enumTag = TavCast<CTagsRegNodeEnum>(&tag)) {
+                ++enumerated;
+                (makerNote ? makerNotePairs : standardPairs) += static_cast<int>(enumTag->GetEnumPairs().size());
+            }
+        }
+    }
+    EXPECT_EQ(groups, 50);
+    EXPECT_EQ(rows, 1080);
+    EXPECT_EQ(enumerated, 273);
+    EXPECT_EQ(formatted, 14);
+    EXPECT_EQ(standardPairs, 255);
+    // Maker-note texts come from the engine, which knows more codes than the listed 2,020.
+    EXPECT_GE(makerNotePairs, 2020);
+}
