@@ -13,26 +13,52 @@ namespace Tagrove {
 
 namespace {
 
+// PATH=TEXT replaces a tag; PATH+=TEXT adds one more occurrence of a repeatable dataset.
 struct Assignment {
     std::string path;
     std::string text;
+    bool append;
+};
+
+struct Addition {
+    uint32_t id;
+    CTavVarPtr value;
 };
 
 bool ParseAssignments(Arguments args, std::vector<Assignment>& assignments)
 {
     for (std::string_view arg : args) {
         const size_t equals = arg.find('=');
-        if (equals == std::string_view::npos || equals == 0) {
-            std::fprintf(stderr, "tagrove: '%.*s' is not PATH=TEXT\n", int(arg.size()), arg.data());
+        const bool append = equals != std::string_view::npos && equals > 0 && arg[equals - 1] == '+';
+        const size_t pathEnd = append ? equals - 1 : equals;
+        if (equals == std::string_view::npos || pathEnd == 0) {
+            std::fprintf(stderr, "tagrove: '%.*s' is not PATH=TEXT or PATH+=TEXT\n", int(arg.size()), arg.data());
             return false;
         }
-        assignments.push_back({std::string(arg.substr(0, equals)), std::string(arg.substr(equals + 1))});
+        assignments.push_back({std::string(arg.substr(0, pathEnd)), std::string(arg.substr(equals + 1)), append});
     }
     return !assignments.empty();
 }
 
-// Applies one PATH=TEXT to the working copy; an empty text marks the tag for removal.
-bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std::string& file, const Assignment& a)
+bool Add(const CTagsRegNodeTag& tag, const std::string& file, const Assignment& a, std::vector<Addition>& additions)
+{
+    if (!(tag.GetFlags() & TagRepeatable)) {
+        ReportError(file, a.path + ": only repeatable IPTC datasets take +=");
+        return false;
+    }
+    CTavVarPtr value;
+    if (!tag.CreateValueFromText(value, a.text)) {
+        ReportError(file, a.path + ": '" + a.text + "' is not a valid value for this tag");
+        return false;
+    }
+    additions.push_back({CTagsRegistryServer::GetNodeTagId(&tag), value});
+    return true;
+}
+
+// Applies one PATH=TEXT to the working copy (an empty text marks the tag for removal), or keeps
+// a PATH+=TEXT for adding after the merge.
+bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std::string& file, const Assignment& a,
+           std::vector<Addition>& additions)
 {
     const CTagsRegNodeTag* tag = registry.FindTagNode(a.path);
     if (!tag) {
@@ -47,6 +73,8 @@ bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std
         ReportError(file, a.path + ": XMP properties are not written back");
         return false;
     }
+    if (a.append)
+        return Add(*tag, file, a, additions);
     const uint32_t id = CTagsRegistryServer::GetNodeTagId(tag);
     const bool applied = a.text.empty() ? working.SetValue(id, {}) : working.SetValueFromText(id, a.text);
     if (!applied)
@@ -60,7 +88,7 @@ int RunSet(Arguments args)
 {
     std::vector<Assignment> assignments;
     if (args.size() < 2 || !ParseAssignments(args.subspan(1), assignments)) {
-        std::fputs("usage: tagrove set IMAGE PATH=TEXT...\n", stderr);
+        std::fputs("usage: tagrove set IMAGE PATH=TEXT|PATH+=TEXT...\n", stderr);
         return 2;
     }
     CTagsRegistryServer registry;
@@ -72,14 +100,17 @@ int RunSet(Arguments args)
     // Edits go to a working copy first, so that one bad pair leaves the image untouched.
     CTavMetadata working(*image->GetMetadata());
     working.SetAllStatus(EntryAsRead);
+    std::vector<Addition> additions;
     bool allApplied = true;
     for (const Assignment& assignment : assignments)
-        allApplied = Apply(registry, working, file, assignment) && allApplied;
+        allApplied = Apply(registry, working, file, assignment, additions) && allApplied;
     if (!allApplied) {
         ReportError(file, "nothing was written");
         return 1;
     }
     image->GetMetadata()->MergeChanged(working);
+    for (const Addition& addition : additions)
+        image->GetMetadata()->AddEntry(addition.id, addition.value);
     return WriteImageBack(*image) ? 0 : 1;
 }
 

@@ -19,7 +19,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"show", Tagrove::RunShow, "show [--tsv|--json] [--family File|Exif|Iptc|Xmp] IMAGE...\n"
                                "                         show the metadata of images"},
-    {"set", Tagrove::RunSet, "set IMAGE PATH=TEXT... change tags (an empty TEXT removes the tag)"},
+    {"set", Tagrove::RunSet, "set IMAGE PATH=TEXT... change tags (an empty TEXT removes the tag;\n"
+                             "                         PATH+=TEXT adds a keyword or other repeatable dataset)"},
     {"clear", Tagrove::RunClear, "clear IMAGE...         remove all EXIF, IPTC and XMP metadata"},
     {"export", Tagrove::RunExport, "export --xml|--csv IMAGE...\n"
                                    "                         write IMAGE.xml or IMAGE.txt beside each image"},

@@ -159,3 +159,17 @@ TEST_F(CommandLine, TrashKeepsTheReplacedFile)
     EXPECT_EQ(ReadWholeFile(folder.HomeTrash() + "/files/photo.jpg"), before);
     EXPECT_NE(ReadWholeFile(folder.HomeTrash() + "/info/photo.jpg.trashinfo").find("Path=" + photo), std::string::npos);
 }
+
+TEST_F(CommandLine, SetAddsKeywordsOnlyToRepeatableDatasets)
+{
+    const std::string photo = Photo("photo.jpg");
+    ASSERT_EQ(Tagrove({"set", photo, "/Iptc/Application/Keywords+=beach", "/Iptc/Application/Keywords+=sea"}).status, 0);
+    const Outcome show = Tagrove({"show", "--tsv", "--family", "Iptc", photo});
+    EXPECT_NE(show.out.find("\tKeywords\tsunset\n/Iptc/Application/Keywords\tKeywords\tbeach\n"
+                            "/Iptc/Application/Keywords\tKeywords\tsea\n"),
+              std::string::npos)
+        << show.out;
+    const Outcome refused = Tagrove({"set", photo, "/Iptc/Application/City+=Paris"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("only repeatable IPTC datasets take +="), std::string::npos);
+}
