@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make
+    cmake g++ make pkg-config
     libexiv2-dev exiv2
     libjpeg62-turbo-dev libtiff-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
