@@ -288,10 +288,13 @@ int32_t WholeAngle(double x) { return std::abs(x) < 1000 ? static_cast<int32_t>(
 
 std::string WithoutUtf8DegreeSigns(std::string_view text)
 {
-    std::string out(text);
-    for (size_t pos = out.find(kUtf8DegreeSign); pos != std::string::npos; pos = out.find(kUtf8DegreeSign, pos))
-        out.replace(pos, kUtf8DegreeSign.size(), " ");
-    return out;
+    std::string out;
+    size_t start = 0;
+    for (size_t pos = text.find(kUtf8DegreeSign); pos != std::string_view::npos; pos = text.find(kUtf8DegreeSign, start)) {
+        out.append(text.substr(start, pos - start)).append(" ");
+        start = pos + kUtf8DegreeSign.size();
+    }
+    return out.append(text.substr(start));
 }
 
 } // namespace
