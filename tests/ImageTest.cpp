@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 using namespace TAVLib;
 
@@ -270,4 +272,30 @@ TEST_F(ImageFixture, TiffIsRewrittenWithoutTouchingTheOpenFile)
     EXPECT_EQ(ReadWholeFile(path), original);
     SaveInPlace(*image);
     EXPECT_EQ(Texts(*Loaded(path), "/Exif/Image/Artist"), std::vector<std::string>{"Jane"});
+}
+
+TEST_F(ImageFixture, ImagesLoadOnSeveralThreadsFromOneRegistry)
+{
+    const std::string packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                               "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"3\" "
+                               "xmp:Unlisted=\"y\"/></rdf:RDF></x:xmpmeta>";
+    const std::string path = folder.Write("shared.jpg", WithXmp(PlainJpeg(), packet));
+    const int32_t expected = Loaded(path)->GetMetadata()->GetEntryCount();
+    const uint32_t rating = Id("/Xmp/Xmp/Rating");
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                CTavImagePtr image = OpenImage(path);
+                if (!image || Failed(image->Load()) || image->GetMetadata()->GetEntryCount() != expected ||
+                    registry.GetTagDisplayText(rating, image->GetMetadata()->GetValue(rating).Get()) != "3")
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, 0);
 }
