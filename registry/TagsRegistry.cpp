@@ -4,6 +4,7 @@
 #include "registry/BuiltinTables.h"
 #include "registry/ExivTagInfo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <strings.h>
@@ -91,7 +92,9 @@ CTagsRegNode::CTagsRegNode(int32_t number, const char* name, const char* descrip
 {
 }
 
-size_t CTagsRegNodeContainer::NameHash::operator()(std::string_view name) const
+TagsNameKey::Type TagsNameKey::Of(const CTagsRegNode* node) { return node->GetName(); }
+
+size_t TagsNameKey::Hash(Type name)
 {
     size_t h = 0;
     for (unsigned char c : name)
@@ -99,25 +102,67 @@ size_t CTagsRegNodeContainer::NameHash::operator()(std::string_view name) const
     return h;
 }
 
+TagsNumberKey::Type TagsNumberKey::Of(const CTagsRegNode* node) { return node->GetNumber(); }
+
+size_t TagsNumberKey::Hash(Type number) { return static_cast<uint32_t>(number) * 0x9E3779B1u; }
+
+template <class Key>
+void CTagsChildIndex<Key>::Insert(const CTagsRegNode* node)
+{
+    // At most half full, so that probes stay short and always end at an empty slot.
+    if (2 * (m_count + 1) > m_slots.size())
+        Grow();
+    const size_t mask = m_slots.size() - 1;
+    const typename Key::Type key = Key::Of(node);
+    for (size_t i = Key::Hash(key) & mask;; i = (i + 1) & mask) {
+        if (!m_slots[i]) {
+            m_slots[i] = node;
+            ++m_count;
+            return;
+        }
+        if (Key::Of(m_slots[i]) == key) {
+            m_slots[i] = node;
+            return;
+        }
+    }
+}
+
+template <class Key>
+const CTagsRegNode* CTagsChildIndex<Key>::Find(const typename Key::Type& key) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Key::Hash(key) & mask; m_slots[i]; i = (i + 1) & mask) {
+        if (Key::Of(m_slots[i]) == key)
+            return m_slots[i];
+    }
+    return nullptr;
+}
+
+template <class Key>
+void CTagsChildIndex<Key>::Grow()
+{
+    std::vector<const CTagsRegNode*> old(std::max<size_t>(16, 2 * m_slots.size()), nullptr);
+    old.swap(m_slots);
+    m_count = 0;
+    for (const CTagsRegNode* node : old) {
+        if (node)
+            Insert(node);
+    }
+}
+
 void CTagsRegNodeContainer::AddChild(const CTagsRegNodePtr& child)
 {
     child->m_parent = this;
     m_children.push_back(child);
-    m_byName.insert_or_assign(std::string_view(child->GetName()), child.Get());
-    m_byNumber.insert_or_assign(child->GetNumber(), child.Get());
+    m_byName.Insert(child.Get());
+    m_byNumber.Insert(child.Get());
 }
 
-const CTagsRegNode* CTagsRegNodeContainer::FindChild(std::string_view name) const
-{
-    auto it = m_byName.find(name);
-    return it == m_byName.end() ? nullptr : it->second;
-}
+const CTagsRegNode* CTagsRegNodeContainer::FindChild(std::string_view name) const { return m_byName.Find(name); }
 
-const CTagsRegNode* CTagsRegNodeContainer::FindChild(int32_t number) const
-{
-    auto it = m_byNumber.find(number);
-    return it == m_byNumber.end() ? nullptr : it->second;
-}
+const CTagsRegNode* CTagsRegNodeContainer::FindChild(int32_t number) const { return m_byNumber.Find(number); }
 
 CTagsRegNodeTag::CTagsRegNodeTag(int32_t number, const char* name, int32_t type, uint32_t flags, int32_t minCount,
                                  int32_t maxCount, const char* description)

@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace TAVLib {
@@ -78,6 +77,34 @@ private:
 
 using CTagsRegNodePtr = CTavPtr<CTagsRegNode>;
 
+// A container's children by one key, open addressing over node pointers: adding a child seldom
+// allocates, and a later child with the same key takes the earlier one's place.
+template <class Key>
+class CTagsChildIndex {
+public:
+    void Insert(const CTagsRegNode* node);
+    const CTagsRegNode* Find(const typename Key::Type& key) const;
+
+private:
+    void Grow();
+
+    std::vector<const CTagsRegNode*> m_slots;
+    size_t m_count = 0;
+};
+
+// Names hash as h = h * 33 + character.
+struct TagsNameKey {
+    using Type = std::string_view;
+    static Type Of(const CTagsRegNode* node);
+    static size_t Hash(Type name);
+};
+
+struct TagsNumberKey {
+    using Type = int32_t;
+    static Type Of(const CTagsRegNode* node);
+    static size_t Hash(Type number);
+};
+
 class CTagsRegNodeContainer final : public CTagsRegNode {
     TAV_DECLARE_CLASS(CTagsRegNodeContainer, CTagsRegNode)
 public:
@@ -90,12 +117,9 @@ public:
     std::span<const CTagsRegNodePtr> GetChildren() const { return m_children; }
 
 private:
-    struct NameHash {
-        size_t operator()(std::string_view name) const;
-    };
     std::vector<CTagsRegNodePtr> m_children;
-    std::unordered_map<std::string_view, const CTagsRegNode*, NameHash> m_byName;
-    std::unordered_map<int32_t, const CTagsRegNode*> m_byNumber;
+    CTagsChildIndex<TagsNameKey> m_byName;
+    CTagsChildIndex<TagsNumberKey> m_byNumber;
 };
 
 class CTagsRegNodeAlias final : public CTagsRegNode {
