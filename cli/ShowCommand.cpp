@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,21 +68,21 @@ std::string ExportText(const CTagsRegistryServer& registry, uint32_t id, const C
 std::vector<ShownTag> CollectShownTags(const CTavMetadata& metadata, std::optional<int32_t> onlyFamily, bool withText)
 {
     const CTagsRegistryServer& registry = *GetTagRegistry();
-    std::vector<uint32_t> groups;
+    // Families in order of first appearance, each with its groups in order of first appearance.
+    std::vector<uint32_t> families, groupsSeen;
     for (MetadataPosition pos = metadata.GetFirst(); pos; metadata.GetNext(pos)) {
         const uint32_t id = metadata.GetEntry(pos).id;
-        const int32_t family = GetFamilyNumber(id);
-        if (IsTagId(id) && (!onlyFamily || family == *onlyFamily) &&
-            std::find(groups.begin(), groups.end(), id >> 16) == groups.end())
-            groups.push_back(id >> 16);
+        if (!IsTagId(id) || (onlyFamily && GetFamilyNumber(id) != *onlyFamily))
+            continue;
+        if (std::find(families.begin(), families.end(), id >> 24) == families.end())
+            families.push_back(id >> 24);
+        if (std::find(groupsSeen.begin(), groupsSeen.end(), id >> 16) == groupsSeen.end())
+            groupsSeen.push_back(id >> 16);
     }
-    // Families in order of first appearance, each with its groups in that order.
-    std::stable_sort(groups.begin(), groups.end(), [&](uint32_t a, uint32_t b) {
-        auto firstOf = [&](uint32_t group) {
-            return std::find_if(groups.begin(), groups.end(), [&](uint32_t g) { return g >> 8 == group >> 8; });
-        };
-        return firstOf(a) < firstOf(b);
-    });
+    std::vector<uint32_t> groups;
+    for (uint32_t family : families)
+        std::copy_if(groupsSeen.begin(), groupsSeen.end(), std::back_inserter(groups),
+                     [family](uint32_t group) { return group >> 8 == family; });
     std::vector<ShownTag> shown;
     for (uint32_t group : groups) {
         for (MetadataPosition pos = metadata.GetFirst(static_cast<uint16_t>(group)); pos;

@@ -154,29 +154,30 @@ std::set<std::string> WriteFamily(const CTavMetadata& metadata, int32_t family, 
     return changedKeys;
 }
 
-// The texts of every datum with one of the keys, in order: what a re-read must find again.
+// The raw bytes of every datum with the key, in order.
+template <class Data>
+std::vector<std::string> RawTextsOf(const Data& data, const std::string& key)
+{
+    std::vector<std::string> texts;
+    for (const auto& d : data) {
+        if (d.key() == key)
+            texts.push_back(RawText(d));
+    }
+    return texts;
+}
+
+// What a re-read must find again for each changed key.
 template <class Data>
 void RecordExpected(const Data& data, const std::set<std::string>& keys, std::vector<TavWrittenDatum>& expected)
 {
-    for (const std::string& key : keys) {
-        TavWrittenDatum datum{key, {}};
-        for (const auto& d : data) {
-            if (d.key() == key)
-                datum.texts.push_back(RawText(d));
-        }
-        expected.push_back(std::move(datum));
-    }
+    for (const std::string& key : keys)
+        expected.push_back({key, RawTextsOf(data, key)});
 }
 
 template <class Data>
 bool ReadsBackAsWritten(const Data& data, const TavWrittenDatum& expected)
 {
-    std::vector<std::string> texts;
-    for (const auto& d : data) {
-        if (d.key() == expected.key)
-            texts.push_back(RawText(d));
-    }
-    return texts == expected.texts;
+    return RawTextsOf(data, expected.key) == expected.texts;
 }
 
 uint32_t PathTagId(const char* path) { return GetTagRegistry()->GetTagId(path); }
