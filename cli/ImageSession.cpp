@@ -1,6 +1,6 @@
 #include "cli/ImageSession.h"
 
-#include "image/WriteBack.h"
+#include "image/SaveInPlace.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -45,15 +45,7 @@ CTavImagePtr OpenLoadedImage(const std::string& path)
 
 bool WriteImageBack(CTavImage& image)
 {
-    std::vector<uint8_t> bytes;
-    TavResult result = image.SaveToMemory(bytes);
-    if (Succeeded(result)) {
-        TavWriteBackOptions options;
-        options.recycleReplacedFile = g_recycleReplacedFiles;
-        options.verify = [&image](const std::string& tempPath) { return image.VerifySaved(tempPath); };
-        result = WriteBack(image.GetPath(), bytes, options);
-    }
-    if (Failed(result)) {
+    if (const TavResult result = SaveImageInPlace(image, g_recycleReplacedFiles); Failed(result)) {
         ReportError(image.GetPath(), std::string(GetResultMessage(result)) + "; the file was not changed");
         return false;
     }

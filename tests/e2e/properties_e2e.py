@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+"""Drives `tagrove-desktop properties` as assistive tools and people do: over the accessibility
+bus and with real keystrokes, then checks the rewritten photo through Exiv2.
+
+Run under a display and a session bus:
+    xvfb-run -a dbus-run-session -- /usr/bin/python3 properties_e2e.py TAGROVE_DESKTOP PHOTO
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+ARTIST = "Ann Example"
+TIMEOUT = 30
+
+
+def wait_for(what, condition, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            found = condition()
+        except Exception:  # the tree changes under us while windows come and go
+            found = None
+        if found:
+            return found
+        time.sleep(0.2)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def walk(node):
+    yield node
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role, name):
+    for node in walk(root):
+        if node.getRoleName() == role and node.name == name:
+            return node
+    return None
+
+
+def top_window(title):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is None:
+            continue
+        for window in app:
+            if window is not None and window.name == title:
+                return window
+    return None
+
+
+def dump(root, depth=0):
+    print("  " * depth + f"[{root.getRoleName()} | {root.name}]", file=sys.stderr)
+    for index in range(root.childCount):
+        child = root.getChildAtIndex(index)
+        if child is not None:
+            dump(child, depth + 1)
+
+
+def press(node):
+    node.queryAction().doAction(0)
+
+
+def type_into(window_title, field, text):
+    """Gives the window the X focus (there is no window manager), then the field, then types."""
+    subprocess.run(["xdotool", "search", "--sync", "--name", f"^{window_title}$", "windowfocus", "--sync"],
+                   check=True, timeout=TIMEOUT)
+    field.queryComponent().grabFocus()
+    wait_for("the field's focus", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
+    subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True, timeout=TIMEOUT)
+    subprocess.run(["xdotool", "type", "--delay", "15", text], check=True, timeout=TIMEOUT)
+
+
+def exif_artist(photo):
+    result = subprocess.run(["exiv2", "-q", "-K", "Exif.Image.Artist", "-Pv", photo],
+                            capture_output=True, text=True, timeout=TIMEOUT)
+    return result.stdout.strip()
+
+
+def main():
+    desktop_program, sample = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="tagrove-e2e-")
+    photo = os.path.join(work, os.path.basename(sample))
+    shutil.copyfile(sample, photo)
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    time.sleep(1)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+               XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_DATA_HOME=os.path.join(work, "data"))
+    env.pop("QT_QPA_PLATFORM", None)
+    viewer = subprocess.Popen([desktop_program, "properties", photo], env=env)
+    sheet_title = f"{os.path.basename(photo)} Properties"
+    sheet = None
+    try:
+        sheet = wait_for(f'the window "{sheet_title}"', lambda: top_window(sheet_title))
+        press(wait_for('"Edit Exif/Iptc"', lambda: find(sheet, "push button", "Edit Exif/Iptc")))
+        editor = wait_for('the window "Edit Properties"', lambda: top_window("Edit Properties"))
+        artist = wait_for('the field "Artist"', lambda: find(editor, "text", "Artist"))
+        type_into("Edit Properties", artist, ARTIST)
+        press(find(editor, "push button", "OK"))
+        wait_for("the artist in the file", lambda: exif_artist(photo) == ARTIST)
+        press(find(sheet, "push button", "OK"))
+        status = viewer.wait(timeout=TIMEOUT)
+        assert status == 0, f"tagrove-desktop exited with {status}"
+        print(f"ok: {photo} has Exif.Image.Artist = {exif_artist(photo)!r}")
+    except Exception:
+        if sheet is not None:
+            for title in (sheet_title, "Edit Properties"):
+                window = top_window(title)
+                if window is not None:
+                    dump(window)
+        raise
+    finally:
+        if viewer.poll() is None:
+            viewer.kill()
+        bus.terminate()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

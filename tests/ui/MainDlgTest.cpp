@@ -1,0 +1,469 @@
+// The "Tagrove Free" page and its sheet on real widgets: tabs, rows, toggling, the edit round trip,
+// the settings and help.
+#include "ModalScriptSupport.h"
+
+#include "image/TavImage.h"
+#include "registry/TagsRegistry.h"
+#include "ui/viewer/FamilyRows.h"
+#include "ui/viewer/MainDlg.h"
+#include "ui/viewer/PropertiesSheet.h"
+#include "ui/viewer/PropertyModel.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+using namespace TAVLib;
+
+namespace {
+
+const QString Samples = QStringLiteral(TAGROVE_TEST_DATA "/samples/");
+
+QStringList TabTexts(const QTabBar& tabs)
+{
+    QStringList texts;
+    for (int i = 0; i < tabs.count(); ++i)
+        texts << tabs.tabText(i);
+    return texts;
+}
+
+QStringList CategoryTitles(const QAbstractItemModel& model)
+{
+    QStringList titles;
+    for (int row = 0; row < model.rowCount(); ++row)
+        titles << model.index(row, 0).data().toString();
+    return titles;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ino_t InodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Accepts the editor, first letting edit change the working copy as the editor's pages would.
+ModalScript::Handler AcceptEditor(std::function<void()> edit = {})
+{
+    return [edit](QWidget& modal) {
+        QVERIFY(qobject_cast<QDialog*>(&modal));
+        if (edit)
+            edit();
+        static_cast<QDialog&>(modal).accept();
+    };
+}
+
+ModalScript::Handler KeepMessage(QString& text)
+{
+    return [&text](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        QVERIFY(box);
+        text = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->accept();
+    };
+}
+
+// Presses "Edit Exif/Iptc" and answers the dialogs that follow.
+bool EditThrough(CMainDlg& page, QList<ModalScript::Handler> handlers)
+{
+    ModalScript script(std::move(handlers));
+    page.findChild<QPushButton*>(QStringLiteral("editMetadata"))->click();
+    return script.Done();
+}
+
+ViewerSettings Recycling()
+{
+    ViewerSettings settings;
+    settings.recycleReplacedFile = true;
+    return settings;
+}
+
+ViewerSettings Thumbnails(bool create)
+{
+    ViewerSettings settings;
+    settings.createMissingThumbnail = create;
+    return settings;
+}
+
+ViewerSettings InstallFolder(const QString& folder)
+{
+    ViewerSettings settings;
+    settings.pathToInstallFolder = folder;
+    return settings;
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
+
+class MainDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void tabsFollowTheFamiliesInContainerOrder();
+    void theXmpTabListsTheXmpGroups();
+    void aFamilyOfOnlyInternalTagsKeepsItsTabAndEmptyCategories();
+    void anEntryWithoutValueShowsUndefined();
+    void valuesAreShownOnOneLine();
+    void aFileThatCannotBeOpenedShowsNoTabsAndNoEditing();
+    void categoryRowsToggle_data();
+    void categoryRowsToggle();
+
+    void confirmingWithoutChangesStillReplacesTheFile();
+    void anEditIsWrittenAndTheTabStaysSelected();
+    void fewerFamiliesAfterAnEditSelectTheLastTab();
+    void cancellingTheEditorWritesNothing();
+    void aFailedWriteBackWarnsAndLeavesTheFileAsItWas();
+    void recycleSettingPutsTheReplacedFileInTheTrash();
+    void missingThumbnailIsMadeOnlyWhenSet_data();
+    void missingThumbnailIsMadeOnlyWhenSet();
+
+    void sheetIsNamedAfterTheFileAndApplyWritesNothing();
+    void helpOpensThePageFromTheInstallFolder();
+    void helpWithoutThePageSaysNotFound_data();
+    void helpWithoutThePageSaysNotFound();
+
+private:
+    QString CopyOf(const QString& sample);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void MainDlgTest::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    // The trash of replaced files goes under the test's folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_folder->filePath(QStringLiteral("data"))));
+}
+
+QString MainDlgTest::CopyOf(const QString& sample)
+{
+    const QString copy = m_folder->filePath(QFileInfo(sample).fileName());
+    if (!QFile::copy(Samples + sample, copy))
+        qFatal("cannot copy %s", qPrintable(sample));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+
+void MainDlgTest::tabsFollowTheFamiliesInContainerOrder()
+{
+    CMainDlg page(Samples + QStringLiteral("cameras/Nikon_D70.jpg"), {});
+    const auto& tabs = *page.findChild<QTabBar*>();
+    QCOMPARE(TabTexts(tabs), (QStringList{"File", "Exif", "Xmp"}));
+    QCOMPARE(tabs.currentIndex(), 0);
+    QCOMPARE(tabs.tabData(1).toInt(), int(TagFamilyExif));
+    const auto& model = *page.findChild<QTreeView*>()->model();
+    QCOMPARE(CategoryTitles(model), QStringList{"Main"});
+}
+
+void MainDlgTest::theXmpTabListsTheXmpGroups()
+{
+    CMainDlg page(Samples + QStringLiteral("cameras/Nikon_D70.jpg"), {});
+    auto& tabs = *page.findChild<QTabBar*>();
+    tabs.setCurrentIndex(2);
+    const auto& model = *page.findChild<QTreeView*>()->model();
+    QVERIFY(model.rowCount() > 0);
+    for (const QString& title : CategoryTitles(model))
+        QVERIFY2(!title.isEmpty(), "every XMP group has a title");
+    QVERIFY(model.rowCount(model.index(0, 0)) > 0);
+}
+
+void MainDlgTest::aFamilyOfOnlyInternalTagsKeepsItsTabAndEmptyCategories()
+{
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    CTavMetadata container;
+    const uint32_t stripOffsets = registry.GetTagId("/Exif/Image/StripOffsets");
+    const uint32_t unknown = MakeTagId(TagFamilyExif, uint32_t(GetGroupNumber(stripOffsets)), 0xfff7);
+    container.AddEntry(registry.GetTagId("/File/Main/FileName"), CTavVarPtr{});
+    container.AddEntry(stripOffsets, CTavVarPtr{});
+    container.AddEntry(unknown, CTavVarPtr{});
+
+    QCOMPARE(CollectFamilies(container), (std::vector<int32_t>{TagFamilyFile, TagFamilyExif}));
+    const std::vector<PropertyCategory> exif = CollectFamilyRows(container, registry, TagFamilyExif);
+    QCOMPARE(exif.size(), size_t(1));
+    QVERIFY(!exif[0].title.empty());
+    QVERIFY(exif[0].rows.empty());
+}
+
+void MainDlgTest::anEntryWithoutValueShowsUndefined()
+{
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    CTavMetadata container;
+    container.AddEntry(registry.GetTagId("/Exif/Image/Model"), CTavVarPtr{});
+    const std::vector<PropertyCategory> exif = CollectFamilyRows(container, registry, TagFamilyExif);
+    QCOMPARE(exif.at(0).rows.size(), size_t(1));
+    QCOMPARE(exif[0].rows[0].value, std::string("<undefined>"));
+    QCOMPARE(exif[0].rows[0].name, registry.GetTagTitle(registry.GetTagId("/Exif/Image/Model")));
+}
+
+void MainDlgTest::valuesAreShownOnOneLine()
+{
+    CPropertyModel model;
+    model.SetCategories({{"Image", {{"Description", "first line\nsecond line"}}}});
+    const QModelIndex value = model.index(0, CPropertyModel::ValueColumn, model.index(0, 0));
+    QCOMPARE(value.data().toString(), QStringLiteral("first line second line"));
+    QCOMPARE(value.data(Qt::ToolTipRole).toString(), QStringLiteral("first line\nsecond line"));
+    QVERIFY(!(model.flags(value) & Qt::ItemIsEditable));
+}
+
+void MainDlgTest::aFileThatCannotBeOpenedShowsNoTabsAndNoEditing()
+{
+    CMainDlg page(m_folder->filePath(QStringLiteral("missing.jpg")), {});
+    QCOMPARE(page.findChild<QTabBar*>()->count(), 0);
+    QCOMPARE(page.findChild<QTreeView*>()->model()->rowCount(), 0);
+    QVERIFY(!page.findChild<QPushButton*>(QStringLiteral("editMetadata"))->isEnabled());
+}
+
+void MainDlgTest::categoryRowsToggle_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("Space") << "Space";
+    QTest::newRow("F2") << "F2";
+    QTest::newRow("double-click") << "double-click";
+    QTest::newRow("click in the margin") << "margin";
+}
+
+void MainDlgTest::categoryRowsToggle()
+{
+    QFETCH(QString, gesture);
+    CMainDlg page(Samples + QStringLiteral("cameras/Canon_40D.jpg"), {});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.findChild<QTabBar*>()->setCurrentIndex(1);
+    auto& tree = *page.findChild<QTreeView*>();
+    const QModelIndex category = tree.model()->index(0, 0);
+    tree.setCurrentIndex(category);
+    QVERIFY(tree.isExpanded(category));
+    const auto act = [&] {
+        const QRect row = tree.visualRect(category);
+        if (gesture == "Space")
+            QTest::keyClick(&tree, Qt::Key_Space);
+        else if (gesture == "F2")
+            QTest::keyClick(&tree, Qt::Key_F2);
+        else if (gesture == "double-click")
+            QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, row.center());
+        else
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(tree.indentation() / 2, row.center().y()));
+    };
+    act();
+    QVERIFY(!tree.isExpanded(category));
+    act();
+    QVERIFY(tree.isExpanded(category));
+}
+
+void MainDlgTest::confirmingWithoutChangesStillReplacesTheFile()
+{
+    const QString photo = CopyOf(QStringLiteral("cameras/Nikon_D70.jpg"));
+    const ino_t before = InodeOf(photo);
+    CMainDlg page(photo, {});
+    QVERIFY(EditThrough(page, {AcceptEditor()}));
+    QVERIFY(InodeOf(photo) != before);
+    QCOMPARE(page.findChild<QTabBar*>()->count(), 3);
+}
+
+void MainDlgTest::anEditIsWrittenAndTheTabStaysSelected()
+{
+    const QString photo = CopyOf(QStringLiteral("cameras/Canon_40D.jpg"));
+    CMainDlg page(photo, {});
+    auto& tabs = *page.findChild<QTabBar*>();
+    tabs.setCurrentIndex(1);
+    const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
+    QVERIFY(EditThrough(page, {AcceptEditor([&] { QVERIFY(page.WorkingCopy().SetValueFromText(artist, "Ann Example")); })}));
+    QCOMPARE(tabs.currentIndex(), 1);
+    const CTavImagePtr reread = OpenImage(QFile::encodeName(photo).toStdString());
+    QVERIFY(reread && Succeeded(reread->Load()));
+    std::string text;
+    QVERIFY(reread->GetMetadata()->GetValueText(artist, text));
+    QCOMPARE(text, std::string("Ann Example"));
+    const auto& model = *page.findChild<QTreeView*>()->model();
+    QVERIFY(!model.match(model.index(0, CPropertyModel::ValueColumn), Qt::DisplayRole, "Ann Example", 1, Qt::MatchRecursive | Qt::MatchExactly).isEmpty());
+}
+
+void MainDlgTest::fewerFamiliesAfterAnEditSelectTheLastTab()
+{
+    const QString photo = CopyOf(QStringLiteral("xmp-iptc/iptc-psAPP13-wIPTC1-psAPP13-wIPTC2.jpg"));
+    CMainDlg page(photo, {});
+    auto& tabs = *page.findChild<QTabBar*>();
+    const QStringList before = TabTexts(tabs);
+    QVERIFY(before.contains("Iptc"));
+    tabs.setCurrentIndex(int(before.size()) - 1);
+    const auto removeIptc = [&] {
+        CTavMetadata& working = page.WorkingCopy();
+        for (MetadataPosition at = working.GetFirst(TagFamilyIptc); at; working.GetNext(at, TagFamilyIptc))
+            working.SetValue(working.GetEntry(at).id, {});
+    };
+    QVERIFY(EditThrough(page, {AcceptEditor(removeIptc)}));
+    QVERIFY(!TabTexts(tabs).contains("Iptc"));
+    QCOMPARE(tabs.count(), before.size() - 1);
+    QCOMPARE(tabs.currentIndex(), tabs.count() - 1);
+}
+
+void MainDlgTest::cancellingTheEditorWritesNothing()
+{
+    const QString photo = CopyOf(QStringLiteral("cameras/Canon_40D.jpg"));
+    const ino_t before = InodeOf(photo);
+    CMainDlg page(photo, {});
+    const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
+    QVERIFY(EditThrough(page, {[&](QWidget& modal) {
+                            page.WorkingCopy().SetValueFromText(artist, "Nobody");
+                            static_cast<QDialog&>(modal).reject();
+                        }}));
+    QCOMPARE(InodeOf(photo), before);
+}
+
+void MainDlgTest::aFailedWriteBackWarnsAndLeavesTheFileAsItWas()
+{
+    const QString photo = CopyOf(QStringLiteral("cameras/Nikon_D70.jpg"));
+    const QByteArray original = ReadAll(photo);
+    // A trash that cannot be made stops the write-back, also for root.
+    QFile blocker(m_folder->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName() + QStringLiteral("/data")));
+    CMainDlg page(photo, Recycling());
+    auto& tabs = *page.findChild<QTabBar*>();
+    tabs.setCurrentIndex(2);
+    const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
+    QString message;
+    QVERIFY(EditThrough(page, {AcceptEditor([&] { page.WorkingCopy().SetValueFromText(artist, "Lost"); }),
+                               KeepMessage(message)}));
+    QVERIFY2(message.startsWith("Tagrove Free|Nikon_D70.jpg could not be saved: "), qPrintable(message));
+    QCOMPARE(ReadAll(photo), original);
+    QCOMPARE(tabs.count(), 3);
+    QCOMPARE(tabs.currentIndex(), 2);
+}
+
+void MainDlgTest::recycleSettingPutsTheReplacedFileInTheTrash()
+{
+    const QString photo = CopyOf(QStringLiteral("cameras/Canon_40D.jpg"));
+    const QByteArray original = ReadAll(photo);
+    CMainDlg page(photo, Recycling());
+    QVERIFY(EditThrough(page, {AcceptEditor()}));
+    QCOMPARE(ReadAll(m_folder->filePath(QStringLiteral("data/Trash/files/Canon_40D.jpg"))), original);
+    QVERIFY(QFileInfo::exists(m_folder->filePath(QStringLiteral("data/Trash/info/Canon_40D.jpg.trashinfo"))));
+
+    const QString other = CopyOf(QStringLiteral("cameras/Nikon_D70.jpg"));
+    CMainDlg plain(other, {});
+    QVERIFY(EditThrough(plain, {AcceptEditor()}));
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("data/Trash/files/Nikon_D70.jpg"))));
+}
+
+void MainDlgTest::missingThumbnailIsMadeOnlyWhenSet_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::newRow("landscape") << QSize(400, 300) << true << QSize(160, 120);
+    QTest::newRow("portrait") << QSize(300, 400) << true << QSize(120, 160);
+    QTest::newRow("square") << QSize(250, 250) << true << QSize(160, 160);
+    QTest::newRow("setting off") << QSize(400, 300) << false << QSize();
+}
+
+void MainDlgTest::missingThumbnailIsMadeOnlyWhenSet()
+{
+    QFETCH(QSize, picture);
+    QFETCH(bool, create);
+    QFETCH(QSize, thumbnail);
+    const QString photo = m_folder->filePath(QStringLiteral("plain.jpg"));
+    QImage image(picture, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(photo, "JPG"));
+    CMainDlg page(photo, Thumbnails(create));
+    // The thumbnail lives in EXIF data, which a picture fresh from an editor lacks until it gets a tag.
+    const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
+    QVERIFY(EditThrough(page, {AcceptEditor([&] { page.WorkingCopy().SetValueFromText(artist, "Ann Example"); })}));
+    const CTavImagePtr reread = OpenImage(QFile::encodeName(photo).toStdString());
+    QVERIFY(reread && Succeeded(reread->Load()));
+    const CTavThumbnailPtr& made = reread->GetThumbnail();
+    QCOMPARE(made ? QSize(made->GetWidth(), made->GetHeight()) : QSize(), thumbnail);
+}
+
+void MainDlgTest::sheetIsNamedAfterTheFileAndApplyWritesNothing()
+{
+    const QString photo = CopyOf(QStringLiteral("cameras/Canon_40D.jpg"));
+    const ino_t before = InodeOf(photo);
+    CPropertiesSheet sheet(photo, {});
+    QCOMPARE(sheet.windowTitle(), QStringLiteral("Canon_40D.jpg Properties"));
+    const auto* pages = sheet.findChild<QTabWidget*>();
+    QCOMPARE(pages->count(), 1);
+    QCOMPARE(pages->tabText(0), QStringLiteral("Tagrove Free"));
+    QVERIFY(!pages->tabIcon(0).isNull());
+    auto& buttons = *sheet.findChild<QDialogButtonBox*>();
+    QPushButton* apply = buttons.button(QDialogButtonBox::Apply);
+    QVERIFY(!apply->isEnabled());
+    apply->click();
+    QCOMPARE(InodeOf(photo), before);
+    sheet.show();
+    buttons.button(QDialogButtonBox::Ok)->click();
+    QVERIFY(!sheet.isVisible());
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    QCOMPARE(InodeOf(photo), before);
+}
+
+void MainDlgTest::helpOpensThePageFromTheInstallFolder()
+{
+    QFile page(m_folder->filePath(QStringLiteral("TagroveFree.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    CPropertiesSheet sheet(Samples + QStringLiteral("cameras/Canon_40D.jpg"), InstallFolder(m_folder->path()));
+    sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(page.fileName())});
+}
+
+void MainDlgTest::helpWithoutThePageSaysNotFound_data()
+{
+    QTest::addColumn<bool>("folderSet");
+    QTest::newRow("install folder unset") << false;
+    QTest::newRow("page missing from the folder") << true;
+}
+
+void MainDlgTest::helpWithoutThePageSaysNotFound()
+{
+    QFETCH(bool, folderSet);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    CPropertiesSheet sheet(Samples + QStringLiteral("cameras/Canon_40D.jpg"),
+                           InstallFolder(folderSet ? m_folder->path() : QString()));
+    QString message;
+    {
+        ModalScript script({KeepMessage(message)});
+        sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+        QVERIFY(script.Done());
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QVERIFY(catcher.opened.isEmpty());
+    QVERIFY2(message.endsWith("|TagroveFree.html not found!"), qPrintable(message));
+}
+
+QTEST_MAIN(MainDlgTest)
+#include "MainDlgTest.moc"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Renders the Properties window and the editor for a few sample photos under Xvfb into
+# docs/screenshots/*.png, as a person sees them. Usage: tools/screenshots.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+desktop=$build/shell/tagrove-desktop
+out=docs/screenshots
+samples=tests/data/samples
+mkdir -p "$out"
+# No settings of the user's may change what the pictures show.
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
+
+shoot() {
+    XDG_CONFIG_HOME=$config xvfb-run -a -s "-screen 0 1600x1000x24" "$desktop" properties "$@"
+}
+
+shoot --screenshot "$out/properties-camera.png" "$samples/cameras/Canon_40D.jpg"
+shoot --screenshot "$out/properties-exif.png" --tab Exif "$samples/cameras/gps_DSCN0010.jpg"
+shoot --screenshot "$out/properties-iptc.png" --tab Iptc "$samples/xmp-iptc/iptc-psAPP13-wIPTC1-psAPP13-wIPTC2.jpg"
+shoot --screenshot "$out/properties-xmp.png" --tab Xmp "$samples/xmp-iptc/BlueSquare.jpg"
+shoot --screenshot-editor "$out/editor.png" "$samples/cameras/Canon_40D.jpg"
+echo "written: $(ls "$out")"

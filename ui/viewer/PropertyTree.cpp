@@ -1,0 +1,86 @@
+#include "ui/viewer/PropertyTree.h"
+
+#include "ui/viewer/PropertyModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+CPropertyTree::CPropertyTree(CPropertyModel* model, QWidget* parent) : QTreeView(parent), m_model(model)
+{
+    setModel(model);
+    setEditTriggers(NoEditTriggers);
+    setSelectionBehavior(SelectRows);
+    setUniformRowHeights(true);
+    setTextElideMode(Qt::ElideRight);
+    setWordWrap(false);
+    setAllColumnsShowFocus(true);
+    // Toggling is ours, so that a double-click on the margin does not toggle twice.
+    setExpandsOnDoubleClick(false);
+    setItemsExpandable(false);
+    header()->setStretchLastSection(true);
+    header()->setSectionResizeMode(CPropertyModel::NameColumn, QHeaderView::Interactive);
+}
+
+void CPropertyTree::ShowAllCategories()
+{
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        setFirstColumnSpanned(row, {}, true);
+    expandAll();
+    resizeColumnToContents(CPropertyModel::NameColumn);
+}
+
+QSize CPropertyTree::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.averageCharWidth() * 72, metrics.height() * 26};
+}
+
+bool CPropertyTree::ToggleCategory(const QModelIndex& index)
+{
+    const QModelIndex category = index.siblingAtColumn(CPropertyModel::NameColumn);
+    if (!m_model->IsCategory(category))
+        return false;
+    setExpanded(category, !isExpanded(category));
+    return true;
+}
+
+void CPropertyTree::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    // The margin is the indentation column left of the rows, where the branch arrows are drawn.
+    const bool inMargin = event->position().x() < indentation();
+    if (event->button() == Qt::LeftButton && inMargin && ToggleCategory(index)) {
+        setCurrentIndex(index);
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void CPropertyTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && ToggleCategory(indexAt(event->position().toPoint()))) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void CPropertyTree::keyPressEvent(QKeyEvent* event)
+{
+    const bool toggleKey = event->key() == Qt::Key_Space || event->key() == Qt::Key_F2;
+    if (toggleKey && event->modifiers() == Qt::NoModifier && ToggleCategory(currentIndex())) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void CPropertyTree::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    // The margin carries the caption colour, so the category rows read as one column of headings.
+    painter->fillRect(rect, palette().color(QPalette::Active, QPalette::Highlight).lighter(170));
+    QTreeView::drawBranches(painter, rect, index);
+}

@@ -1,0 +1,29 @@
+// The property list's view: category rows toggle on a click in the left margin, a double-click,
+// Space or F2; the rows are read-only.
+#pragma once
+
+#include <QTreeView>
+
+class CPropertyModel;
+
+class CPropertyTree : public QTreeView {
+    Q_OBJECT
+public:
+    explicit CPropertyTree(CPropertyModel* model, QWidget* parent = nullptr);
+
+    // Spans category titles over both columns and opens every category; call after the model resets.
+    void ShowAllCategories();
+    // Room for a few dozen rows of a typical tag name and value, in the user's font.
+    QSize sizeHint() const override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+
+private:
+    bool ToggleCategory(const QModelIndex& index);
+
+    CPropertyModel* m_model;
+};
