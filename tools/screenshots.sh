@@ -18,7 +18,7 @@ shoot() {
 
 shoot --screenshot "$out/properties-camera.png" "$samples/cameras/Canon_40D.jpg"
 shoot --screenshot "$out/properties-exif.png" --tab Exif "$samples/cameras/gps_DSCN0010.jpg"
-shoot --screenshot "$out/properties-iptc.png" --tab Iptc "$samples/xmp-iptc/iptc-psAPP13-wIPTC1-psAPP13-wIPTC2.jpg"
+shoot --screenshot "$out/properties-iptc.png" --tab Iptc "$samples/formats/Reagan.tiff"
 shoot --screenshot "$out/properties-xmp.png" --tab Xmp "$samples/xmp-iptc/BlueSquare.jpg"
 shoot --screenshot-editor "$out/editor.png" "$samples/cameras/Canon_40D.jpg"
 echo "written: $(ls "$out")"

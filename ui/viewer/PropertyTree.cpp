@@ -19,6 +19,8 @@ CPropertyTree::CPropertyTree(CPropertyModel* model, QWidget* parent) : QTreeView
     // Toggling is ours, so that a double-click on the margin does not toggle twice.
     setExpandsOnDoubleClick(false);
     setItemsExpandable(false);
+    // A narrow margin: the arrows need little more than a line's height.
+    setIndentation(fontMetrics().height());
     header()->setStretchLastSection(true);
     header()->setSectionResizeMode(CPropertyModel::NameColumn, QHeaderView::Interactive);
 }
@@ -34,7 +36,7 @@ void CPropertyTree::ShowAllCategories()
 QSize CPropertyTree::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.averageCharWidth() * 72, metrics.height() * 26};
+    return {metrics.averageCharWidth() * 96, metrics.height() * 30};
 }
 
 bool CPropertyTree::ToggleCategory(const QModelIndex& index)
