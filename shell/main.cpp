@@ -13,7 +13,8 @@ int main(int argc, char* argv[])
     const QString command = args.value(0);
     if (command == QLatin1String("properties"))
         return RunProperties(args.mid(1));
-    std::fputs("usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] [--tab FAMILY] IMAGE\n",
+    std::fputs("usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] "
+               "[--tab FAMILY] IMAGE\n",
                stderr);
     return 2;
 }

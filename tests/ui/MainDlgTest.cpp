@@ -295,7 +295,8 @@ void MainDlgTest::anEditIsWrittenAndTheTabStaysSelected()
     auto& tabs = *page.findChild<QTabBar*>();
     tabs.setCurrentIndex(1);
     const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
-    QVERIFY(EditThrough(page, {AcceptEditor([&] { QVERIFY(page.WorkingCopy().SetValueFromText(artist, "Ann Example")); })}));
+    const auto setArtist = [&] { QVERIFY(page.WorkingCopy().SetValueFromText(artist, "Ann Example")); };
+    QVERIFY(EditThrough(page, {AcceptEditor(setArtist)}));
     QCOMPARE(tabs.currentIndex(), 1);
     const CTavImagePtr reread = OpenImage(QFile::encodeName(photo).toStdString());
     QVERIFY(reread && Succeeded(reread->Load()));
@@ -303,7 +304,9 @@ void MainDlgTest::anEditIsWrittenAndTheTabStaysSelected()
     QVERIFY(reread->GetMetadata()->GetValueText(artist, text));
     QCOMPARE(text, std::string("Ann Example"));
     const auto& model = *page.findChild<QTreeView*>()->model();
-    QVERIFY(!model.match(model.index(0, CPropertyModel::ValueColumn), Qt::DisplayRole, "Ann Example", 1, Qt::MatchRecursive | Qt::MatchExactly).isEmpty());
+    const QModelIndexList shown = model.match(model.index(0, CPropertyModel::ValueColumn), Qt::DisplayRole,
+                                              "Ann Example", 1, Qt::MatchRecursive | Qt::MatchExactly);
+    QCOMPARE(shown.size(), 1);
 }
 
 void MainDlgTest::fewerFamiliesAfterAnEditSelectTheLastTab()
@@ -396,7 +399,7 @@ void MainDlgTest::missingThumbnailIsMadeOnlyWhenSet()
     image.fill(Qt::darkCyan);
     QVERIFY(image.save(photo, "JPG"));
     CMainDlg page(photo, Thumbnails(create));
-    // The thumbnail lives in EXIF data, which a picture fresh from an editor lacks until it gets a tag.
+    // The thumbnail lives in EXIF data, which this picture gets with its first tag.
     const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
     QVERIFY(EditThrough(page, {AcceptEditor([&] { page.WorkingCopy().SetValueFromText(artist, "Ann Example"); })}));
     const CTavImagePtr reread = OpenImage(QFile::encodeName(photo).toStdString());

@@ -21,7 +21,8 @@ void AddOnce(std::vector<Key>& keys, Key key)
 std::vector<uint32_t> CollectGroups(const CTavMetadata& container, int32_t family)
 {
     std::vector<uint32_t> groups;
-    for (MetadataPosition at = container.GetFirst(static_cast<uint16_t>(family)); at; container.GetNext(at, static_cast<uint16_t>(family)))
+    const auto filter = static_cast<uint16_t>(family);
+    for (MetadataPosition at = container.GetFirst(filter); at; container.GetNext(at, filter))
         AddOnce(groups, GroupIdOf(container.GetEntry(at).id));
     return groups;
 }
@@ -55,8 +56,9 @@ std::vector<PropertyCategory> CollectFamilyRows(const CTavMetadata& container, c
             const MetadataEntry& entry = container.GetEntry(at);
             if (!IsListed(registry, entry.id))
                 continue;
-            const std::string value = entry.value ? registry.GetTagDisplayText(entry.id, entry.value.Get()) : "<undefined>";
-            category.rows.push_back({registry.GetTagTitle(entry.id), value});
+            category.rows.push_back({registry.GetTagTitle(entry.id),
+                                     entry.value ? registry.GetTagDisplayText(entry.id, entry.value.Get())
+                                                 : std::string("<undefined>")});
         }
     }
     return categories;

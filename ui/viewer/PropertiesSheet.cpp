@@ -19,8 +19,9 @@ CPropertiesSheet::CPropertiesSheet(const QString& path, const ViewerSettings& se
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("sheetPages"));
     pages->setAccessibleName(tr("Pages"));
-    pages->addTab(m_page, QIcon::fromTheme(QStringLiteral("image-x-generic"), QIcon(QStringLiteral(":/icons/page.svg"))),
-                  tr("Tagrove Free"));
+    const QIcon pageIcon =
+        QIcon::fromTheme(QStringLiteral("image-x-generic"), QIcon(QStringLiteral(":/icons/page.svg")));
+    pages->addTab(m_page, pageIcon, tr("Tagrove Free"));
 
     auto* buttons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply | QDialogButtonBox::Help, this);
