@@ -137,6 +137,7 @@ private slots:
     void anEditIsWrittenAndTheTabStaysSelected();
     void fewerFamiliesAfterAnEditSelectTheLastTab();
     void cancellingTheEditorWritesNothing();
+    void aFailedWriteBackWarnsAndLeavesTheFileAsItWas_data();
     void aFailedWriteBackWarnsAndLeavesTheFileAsItWas();
     void recycleSettingPutsTheReplacedFileInTheTrash();
     void missingThumbnailIsMadeOnlyWhenSet_data();
@@ -341,26 +342,42 @@ void MainDlgTest::cancellingTheEditorWritesNothing()
     QCOMPARE(InodeOf(photo), before);
 }
 
+void MainDlgTest::aFailedWriteBackWarnsAndLeavesTheFileAsItWas_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<bool>("trashBlocked");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a format that cannot be written") << "formats/exiv2-canon-powershot-s40.crw" << false
+                                                     << "writing metadata to this image format is not supported";
+    // A trash that cannot be made stops the write-back, also for root.
+    QTest::newRow("a trash that cannot be made") << "cameras/Nikon_D70.jpg" << true << "";
+}
+
 void MainDlgTest::aFailedWriteBackWarnsAndLeavesTheFileAsItWas()
 {
-    const QString photo = CopyOf(QStringLiteral("cameras/Nikon_D70.jpg"));
+    QFETCH(QString, sample);
+    QFETCH(bool, trashBlocked);
+    QFETCH(QString, reason);
+    const QString photo = CopyOf(sample);
     const QByteArray original = ReadAll(photo);
-    // A trash that cannot be made stops the write-back, also for root.
-    QFile blocker(m_folder->filePath(QStringLiteral("blocker")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName() + QStringLiteral("/data")));
+    if (trashBlocked) {
+        QFile blocker(m_folder->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName() + QStringLiteral("/data")));
+    }
     CMainDlg page(photo, Recycling());
     auto& tabs = *page.findChild<QTabBar*>();
-    tabs.setCurrentIndex(2);
+    const int lastTab = tabs.count() - 1;
+    tabs.setCurrentIndex(lastTab);
     const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
     QString message;
     QVERIFY(EditThrough(page, {AcceptEditor([&] { page.WorkingCopy().SetValueFromText(artist, "Lost"); }),
                                KeepMessage(message)}));
-    QVERIFY2(message.startsWith("Tagrove Free|Nikon_D70.jpg could not be saved: "), qPrintable(message));
+    const QString expected = "Tagrove Free|" + QFileInfo(photo).fileName() + " could not be saved: " + reason;
+    QVERIFY2(message.startsWith(expected), qPrintable(message));
     QCOMPARE(ReadAll(photo), original);
-    QCOMPARE(tabs.count(), 3);
-    QCOMPARE(tabs.currentIndex(), 2);
+    QCOMPARE(tabs.count(), lastTab + 1);
+    QCOMPARE(tabs.currentIndex(), lastTab);
 }
 
 void MainDlgTest::recycleSettingPutsTheReplacedFileInTheTrash()
