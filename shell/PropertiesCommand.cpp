@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QPixmap>
-#include <QStringList>
+#include <QFile>
 
 #include <cstdio>
 
@@ -36,15 +36,18 @@ QString* OptionValue(PropertiesArguments& parsed, const QString& option)
     return nullptr;
 }
 
-bool ParseArguments(const QStringList& args, PropertiesArguments& parsed)
+QString FromArgument(const std::string& arg) { return QFile::decodeName(QByteArray::fromStdString(arg)); }
+
+bool ParseArguments(std::span<const std::string> args, PropertiesArguments& parsed)
 {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (QString* value = OptionValue(parsed, args[i]); value && i + 1 < args.size())
-            *value = args[++i];
-        else if (args[i].startsWith(QLatin1String("--")) || !parsed.image.isEmpty())
+    for (size_t i = 0; i < args.size(); ++i) {
+        const QString arg = FromArgument(args[i]);
+        if (QString* value = OptionValue(parsed, arg); value && i + 1 < args.size())
+            *value = FromArgument(args[++i]);
+        else if (arg.startsWith(QLatin1String("--")) || !parsed.image.isEmpty())
             return false;
         else
-            parsed.image = args[i];
+            parsed.image = arg;
     }
     return !parsed.image.isEmpty() && (parsed.screenshot.isEmpty() || parsed.editorScreenshot.isEmpty());
 }
@@ -77,7 +80,7 @@ void ShowEditorForScreenshot(CPropertiesSheet& sheet, const QString& out)
 
 } // namespace
 
-int RunProperties(const QStringList& args)
+int RunProperties(std::span<const std::string> args)
 {
     PropertiesArguments parsed;
     if (!ParseArguments(args, parsed)) {

@@ -1,7 +1,8 @@
 // tagrove-desktop properties [--screenshot OUT.png] [--screenshot-editor OUT.png] IMAGE
 #pragma once
 
-#include <QStringList>
+#include <span>
+#include <string>
 
 // The arguments after "properties"; returns the process's exit status.
-int RunProperties(const QStringList& args);
+int RunProperties(std::span<const std::string> args);

@@ -2,14 +2,21 @@
 #include "shell/PropertiesCommand.h"
 
 #include <QImage>
+#include <QMetaType>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-const QString Photo = QStringLiteral(TAGROVE_TEST_DATA "/samples/cameras/Nikon_D70.jpg");
+const std::string Photo = TAGROVE_TEST_DATA "/samples/cameras/Nikon_D70.jpg";
+
+using Arguments = std::vector<std::string>;
+
+int Run(const Arguments& args) { return RunProperties(args); }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Arguments)
 
 class PropertiesCommandTest : public QObject {
     Q_OBJECT
@@ -34,18 +41,18 @@ void PropertiesCommandTest::initTestCase()
 
 void PropertiesCommandTest::badArgumentsAreAUsageError_data()
 {
-    QTest::addColumn<QStringList>("args");
-    QTest::newRow("no image") << QStringList{};
-    QTest::newRow("two images") << QStringList{Photo, Photo};
-    QTest::newRow("unknown option") << QStringList{"--size", Photo};
-    QTest::newRow("option without value") << QStringList{Photo, "--screenshot"};
-    QTest::newRow("both screenshots") << QStringList{"--screenshot", "a.png", "--screenshot-editor", "b.png", Photo};
+    QTest::addColumn<Arguments>("args");
+    QTest::newRow("no image") << Arguments{};
+    QTest::newRow("two images") << Arguments{Photo, Photo};
+    QTest::newRow("unknown option") << Arguments{"--size", Photo};
+    QTest::newRow("option without value") << Arguments{Photo, "--screenshot"};
+    QTest::newRow("both screenshots") << Arguments{"--screenshot", "a.png", "--screenshot-editor", "b.png", Photo};
 }
 
 void PropertiesCommandTest::badArgumentsAreAUsageError()
 {
-    QFETCH(QStringList, args);
-    QCOMPARE(RunProperties(args), 2);
+    QFETCH(Arguments, args);
+    QCOMPARE(Run(args), 2);
 }
 
 void PropertiesCommandTest::screenshotsArePaintedWindows_data()
@@ -60,7 +67,7 @@ void PropertiesCommandTest::screenshotsArePaintedWindows()
     QFETCH(QString, mode);
     QTemporaryDir folder;
     const QString out = folder.filePath(QStringLiteral("shot.png"));
-    QCOMPARE(RunProperties({mode, out, "--tab", "Xmp", Photo}), 0);
+    QCOMPARE(Run({mode.toStdString(), out.toStdString(), "--tab", "Xmp", Photo}), 0);
     const QImage shot(out);
     QVERIFY(!shot.isNull());
     // Painted means more than one colour: text and frames on the window's background.
@@ -75,7 +82,7 @@ void PropertiesCommandTest::screenshotsArePaintedWindows()
 void PropertiesCommandTest::anUnknownTabIsAnError()
 {
     QTemporaryDir folder;
-    QCOMPARE(RunProperties({"--screenshot", folder.filePath("shot.png"), "--tab", "Iptc", Photo}), 1);
+    QCOMPARE(Run({"--screenshot", folder.filePath("shot.png").toStdString(), "--tab", "Iptc", Photo}), 1);
     QVERIFY(!QFile::exists(folder.filePath("shot.png")));
 }
 
