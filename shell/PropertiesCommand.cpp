@@ -7,8 +7,8 @@
 #include "ui/viewer/PropertiesSheet.h"
 
 #include <QApplication>
-#include <QPixmap>
 #include <QFile>
+#include <QPixmap>
 
 #include <cstdio>
 
