@@ -1,0 +1,87 @@
+#include "EditorTestSupport.h"
+
+#include "registry/TagsRegistry.h"
+#include "ui/editor/EditorBeep.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace TAVLib;
+
+namespace {
+
+int g_beeps = 0;
+
+void CountBeep() { ++g_beeps; }
+
+} // namespace
+
+void UseTagRegistry()
+{
+    static CTagsRegistryServer registry;
+    static const bool built = (BuildTagRegistry(registry), true);
+    (void)built;
+}
+
+PhotoCopy::PhotoCopy(const char* samplePath)
+{
+    const QString source = QStringLiteral(TAGROVE_TEST_DATA "/samples/") + QString::fromUtf8(samplePath);
+    const QString target = m_folder.filePath(QFileInfo(source).fileName());
+    if (!QFile::copy(source, target))
+        qFatal("cannot copy %s", qPrintable(source));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    m_path = target.toStdString();
+}
+
+CTavImagePtr PhotoCopy::Open() const
+{
+    CTavImagePtr image = OpenImage(m_path);
+    if (!image || image->Load() != 0)
+        qFatal("cannot load %s", m_path.c_str());
+    return image;
+}
+
+void PhotoCopy::SaveEdits(const CTavMetadata& working) const
+{
+    CTavImagePtr image = Open();
+    image->GetMetadata()->MergeChanged(working);
+    const std::string saved = m_path + ".saved";
+    if (image->Save(saved) != 0 || !QFile::remove(QString::fromStdString(m_path)) ||
+        !QFile::rename(QString::fromStdString(saved), QString::fromStdString(m_path)))
+        qFatal("cannot save %s", m_path.c_str());
+}
+
+std::string PhotoCopy::TagText(const char* tagPath) const
+{
+    std::string text;
+    Open()->GetMetadata()->GetValueText(GetTagRegistry()->GetTagId(tagPath), text);
+    return text;
+}
+
+bool PhotoCopy::HasTag(const char* tagPath) const
+{
+    return bool(Open()->GetMetadata()->FindEntry(GetTagRegistry()->GetTagId(tagPath)));
+}
+
+CTavMetadataPtr WorkingCopy(const CTavImage& image)
+{
+    CTavMetadataPtr working = MakeTav<CTavMetadata>();
+    working->Assign(*image.GetMetadata());
+    return working;
+}
+
+BeepCounter::BeepCounter()
+{
+    g_beeps = 0;
+    ReplaceBeep(&CountBeep);
+}
+
+BeepCounter::~BeepCounter() { ReplaceBeep(nullptr); }
+
+int BeepCounter::Count() const { return g_beeps; }
+
+QString AccessibleName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
