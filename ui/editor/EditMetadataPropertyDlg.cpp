@@ -1,7 +1,7 @@
 #include "ui/editor/EditMetadataPropertyDlg.h"
 
 #include "image/TavMetadata.h"
-#include "ui/editor/EditMetaDlgPage.h"
+#include "ui/editor/EditMetaGeneralDlgPage.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -10,8 +10,12 @@
 
 namespace {
 
-// The editor's own pages join here as they are built.
-std::vector<CEditMetadataPropertyDlg::PageMaker> EditorPages() { return {}; }
+std::vector<CEditMetadataPropertyDlg::PageMaker> EditorPages()
+{
+    return {
+        [](TAVLib::CTavMetadata& container) { return new CEditMetaGeneralDlgPage(container); },
+    };
+}
 
 } // namespace
 
