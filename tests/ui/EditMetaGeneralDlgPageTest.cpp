@@ -72,10 +72,8 @@ struct GeneralPage {
         onDateDialog = std::move(handler);
         Control<QToolButton>("Edit " + row)->click();
     }
-    std::string Saved(const char* tagPath)
-    {
-        return ExifText(photo.Open()->GetMetadata()->GetValue(GetTagRegistry()->GetTagId(tagPath)));
-    }
+    // What the exiv2 program reads from the saved copy.
+    std::string Saved(const char* key) { return photo.ExivValue(key).toStdString(); }
 
     PhotoCopy photo;
     CTavImagePtr image;
@@ -169,9 +167,9 @@ private slots:
         QCOMPARE(general.dialog.result(), int(QDialog::Accepted));
 
         general.photo.SaveEdits(*general.working);
-        QCOMPARE(general.Saved("/Exif/Photo/DateTimeOriginal"), std::string("2008:05:31 16:56:01"));
-        QCOMPARE(general.Saved("/Exif/Image/DateTime"), std::string("2008:07:31 10:38:11"));
-        QCOMPARE(general.Saved("/Exif/Photo/DateTimeDigitized"), std::string("2008:05:30 15:56:01"));
+        QCOMPARE(general.Saved("Exif.Photo.DateTimeOriginal"), std::string("2008:05:31 16:56:01"));
+        QCOMPARE(general.Saved("Exif.Image.DateTime"), std::string("2008:07:31 10:38:11"));
+        QCOMPARE(general.Saved("Exif.Photo.DateTimeDigitized"), std::string("2008:05:30 15:56:01"));
     }
 
     void aNewAbsoluteDateIsSavedAsSet()
@@ -184,7 +182,7 @@ private slots:
         });
         general.dialog.accept();
         general.photo.SaveEdits(*general.working);
-        QCOMPARE(general.Saved("/Exif/Image/DateTime"), std::string("1999:12:31 23:59:58"));
+        QCOMPARE(general.Saved("Exif.Image.DateTime"), std::string("1999:12:31 23:59:58"));
     }
 
     void cancellingTheDateDialogChangesNothing()
@@ -199,7 +197,7 @@ private slots:
         QVERIFY(!general.Revert("Date Time")->isEnabled());
         general.dialog.accept();
         general.photo.SaveEdits(*general.working);
-        QCOMPARE(general.Saved("/Exif/Image/DateTime"), std::string("2008:07:31 10:38:11"));
+        QCOMPARE(general.Saved("Exif.Image.DateTime"), std::string("2008:07:31 10:38:11"));
     }
 
     void shiftingAllThreeDatesGivesEachTheSameSpanAndEachRevertsAlone()
@@ -220,9 +218,9 @@ private slots:
         general.dialog.accept();
 
         general.photo.SaveEdits(*general.working);
-        QCOMPARE(general.Saved("/Exif/Image/DateTime"), std::string("2008:07:31 10:38:11"));
-        QCOMPARE(general.Saved("/Exif/Photo/DateTimeOriginal"), std::string("2008:05:31 16:56:01"));
-        QCOMPARE(general.Saved("/Exif/Photo/DateTimeDigitized"), std::string("2008:05:31 16:56:01"));
+        QCOMPARE(general.Saved("Exif.Image.DateTime"), std::string("2008:07:31 10:38:11"));
+        QCOMPARE(general.Saved("Exif.Photo.DateTimeOriginal"), std::string("2008:05:31 16:56:01"));
+        QCOMPARE(general.Saved("Exif.Photo.DateTimeDigitized"), std::string("2008:05:31 16:56:01"));
     }
 
     void withoutTheOptionAShiftLeavesTheOtherDatesAlone()

@@ -4,6 +4,7 @@
 #include "ui/editor/EditorBeep.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 using namespace TAVLib;
@@ -61,6 +62,16 @@ std::string PhotoCopy::TagText(const char* tagPath) const
 bool PhotoCopy::HasTag(const char* tagPath) const
 {
     return bool(Open()->GetMetadata()->FindEntry(GetTagRegistry()->GetTagId(tagPath)));
+}
+
+QString PhotoCopy::ExivValue(const char* key) const
+{
+    QProcess exiv2;
+    exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-Pv"), QStringLiteral("-K"), QString::fromUtf8(key),
+                                          QString::fromStdString(m_path)});
+    if (!exiv2.waitForFinished())
+        qFatal("exiv2 did not run");
+    return QString::fromUtf8(exiv2.readAllStandardOutput()).trimmed();
 }
 
 CTavMetadataPtr WorkingCopy(const CTavImage& image)

@@ -27,6 +27,8 @@ public:
     // The value text the library reads back from the saved copy; empty when the tag is absent.
     std::string TagText(const char* tagPath) const;
     bool HasTag(const char* tagPath) const;
+    // The datum's raw value as the exiv2 program prints it ("48/1 51/1 24/1"); empty when absent.
+    QString ExivValue(const char* key) const;
 
 private:
     QTemporaryDir m_folder;

@@ -1,6 +1,7 @@
 #include "ui/editor/EditMetadataPropertyDlg.h"
 
 #include "image/TavMetadata.h"
+#include "ui/editor/EditMetaExifGpsDlgPage.h"
 #include "ui/editor/EditMetaGeneralDlgPage.h"
 
 #include <QDialogButtonBox>
@@ -14,6 +15,7 @@ std::vector<CEditMetadataPropertyDlg::PageMaker> EditorPages()
 {
     return {
         [](TAVLib::CTavMetadata& container) { return new CEditMetaGeneralDlgPage(container); },
+        [](TAVLib::CTavMetadata& container) { return new CEditMetaExifGpsDlgPage(container); },
     };
 }
 
