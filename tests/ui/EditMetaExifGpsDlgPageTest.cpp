@@ -137,6 +137,7 @@ private slots:
         auto* reference = gps.Control<QComboBox>("LatitudeRef");
         reference->setCurrentIndex(reference->findText("North latitude"));
         QVERIFY(gps.Revert("LatitudeRef")->isEnabled());
+        SaveScreenshot(gps.dialog, "editor-exif-gps");
         gps.dialog.accept();
         QCOMPARE(gps.dialog.result(), int(QDialog::Accepted));
 
@@ -229,6 +230,7 @@ private slots:
         coordinates.SetCoordinate(Coordinate({{48, 1}, {51, 1}, {24, 1}}));
         QCOMPARE(coordinates.GetMode(), CEditGpsCoordDlg::DegMinSec);
         QCOMPARE(EditTexts(coordinates), (QStringList{"48", "51", "24", "48", "51.4", "48.8566666666667"}));
+        SaveScreenshot(coordinates, "coordinates-dms");
         QVERIFY(coordinates.CoordEdit(CEditGpsCoordDlg::DmsSeconds)->isEnabled());
         QVERIFY(!coordinates.CoordEdit(CEditGpsCoordDlg::GpsMinutes)->isEnabled());
         QVERIFY(!coordinates.CoordEdit(CEditGpsCoordDlg::DecimalDegrees)->isEnabled());
@@ -241,6 +243,7 @@ private slots:
         QCOMPARE(coordinates.GetMode(), CEditGpsCoordDlg::DegMin);
         QCOMPARE(coordinates.CoordEdit(CEditGpsCoordDlg::GpsDegrees)->text(), QStringLiteral("48"));
         QCOMPARE(coordinates.CoordEdit(CEditGpsCoordDlg::GpsMinutes)->text(), QStringLiteral("51.4"));
+        SaveScreenshot(coordinates, "coordinates-gps");
     }
 
     void noValueOpensWithNothingToEdit()
@@ -259,6 +262,7 @@ private slots:
         coordinates.SetMode(CEditGpsCoordDlg::Decimal);
         Retype(coordinates.CoordEdit(CEditGpsCoordDlg::DecimalDegrees), QStringLiteral("12.5"));
         QCOMPARE(EditTexts(coordinates), (QStringList{"12", "30", "0", "12", "30", "12.5"}));
+        SaveScreenshot(coordinates, "coordinates-decimal");
         coordinates.accept();
         QCOMPARE(coordinates.result(), int(QDialog::Accepted));
         QCOMPARE(coordinates.GetCoordinate()->Compare(*Coordinate({{12, 1}, {30, 1}, {0, 1}})), 0);

@@ -159,8 +159,13 @@ private slots:
     void addingADayAndAnHourShiftsOnlyThatDateInTheSavedFile()
     {
         GeneralPage general("cameras/Canon_40D.jpg");
-        general.EditDate("Date Time Original", AddOneDayAndAnHour);
+        general.EditDate("Date Time Original", [](CEditDateTimeDlg& dates) {
+            AddOneDayAndAnHour(dates);
+            SaveScreenshot(dates, "date-dialog-add");
+            return true;
+        });
         QCOMPARE(general.Edit("Date Time Original")->text(), QStringLiteral("+ 1 / 01:00:00"));
+        SaveScreenshot(general.dialog, "editor-exif-general");
         QVERIFY(general.Revert("Date Time Original")->isEnabled());
         QVERIFY(!general.Revert("Date Time")->isEnabled());
         general.dialog.accept();
@@ -178,6 +183,7 @@ private slots:
         general.EditDate("Date Time", [](CEditDateTimeDlg& dates) {
             dates.DatePicker()->setDate(QDate(1999, 12, 31));
             dates.TimePicker(CEditDateTimeDlg::SetNew)->setTime(QTime(23, 59, 58));
+            SaveScreenshot(dates, "date-dialog-set");
             return true;
         });
         general.dialog.accept();
@@ -297,6 +303,7 @@ private slots:
         dates.SetMode(CEditDateTimeDlg::Subtract);
         dates.DayCount(CEditDateTimeDlg::Subtract)->SetDays(1);
         dates.TimePicker(CEditDateTimeDlg::Subtract)->setTime(QTime(0, 30));
+        SaveScreenshot(dates, "date-dialog-subtract");
         QCOMPARE(dates.Preview()->text(),
                  QStringLiteral("%1 becomes %2").arg(LocaleText(CTavDateTime(2010, 5, 1, 12, 0, 0)),
                                                      LocaleText(CTavDateTime(2010, 4, 30, 11, 30, 0))));

@@ -3,6 +3,7 @@
 #include "registry/TagsRegistry.h"
 #include "ui/editor/EditorBeep.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -95,4 +96,15 @@ QString AccessibleName(QWidget* widget)
 {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+void SaveScreenshot(QWidget& window, const char* name)
+{
+    const QString folder = qEnvironmentVariable("TAGROVE_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) ||
+        !window.grab().save(QDir(folder).filePath(QString::fromUtf8(name) + QStringLiteral(".png"))))
+        qWarning("no screenshot %s in %s", name, qPrintable(folder));
 }

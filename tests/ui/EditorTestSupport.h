@@ -50,6 +50,9 @@ public:
 
 QString AccessibleName(QWidget* widget);
 
+// With TAGROVE_SCREENSHOT_DIR set, shows the window and saves a picture of it there as NAME.png.
+void SaveScreenshot(QWidget& window, const char* name);
+
 // The child of root of type T whose accessible name is name, or else the one a label with that text
 // is the buddy of (on Linux a combo box's accessible name is its current text; its label names it).
 template <class T>

@@ -26,6 +26,7 @@ constexpr int kLabelColumn = 0;
 constexpr int kControlColumn = 1;
 constexpr int kActionColumn = 2;
 constexpr int kRevertColumn = 3;
+constexpr int kControlChars = 30;
 
 const char* const kTimeFormat = "HH:mm:ss";
 
@@ -60,6 +61,8 @@ CEditMetaDlgPage::CEditMetaDlgPage(CTavMetadata& container, const QString& title
 {
     auto* grid = new QGridLayout(this);
     grid->setColumnStretch(kControlColumn, 1);
+    // Room for a date and time or a coordinate in the locale's long forms.
+    grid->setColumnMinimumWidth(kControlColumn, fontMetrics().averageCharWidth() * kControlChars);
     m_fields.reserve(fields.size());
     for (const FieldSpec& spec : fields)
         AddField(spec, static_cast<int>(m_fields.size()), grid);
