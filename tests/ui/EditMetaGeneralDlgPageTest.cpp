@@ -354,6 +354,20 @@ private slots:
         QCOMPARE(relative->GetShift().GetTotalSeconds(), int64_t{7200});
     }
 
+    void aShiftPastTheLastYearIsRefusedAndPreviewedAsNoDate()
+    {
+        CEditDateTimeDlg dates;
+        dates.SetImageDate(ExifDate("2010:05:01 12:00:00").Get());
+        dates.SetMode(CEditDateTimeDlg::Add);
+        dates.DayCount(CEditDateTimeDlg::Add)->SetDays(3000000);
+        QVERIFY(dates.Preview()->text().endsWith("becomes no such date"));
+        BeepCounter beeps;
+        dates.accept();
+        QCOMPARE(beeps.Count(), 1);
+        QVERIFY(!dates.HasResult());
+        QCOMPARE(dates.result(), int(QDialog::Rejected));
+    }
+
     void theShiftOptionAppliesOnlyToShifts()
     {
         CEditDateTimeDlg dates;

@@ -182,6 +182,11 @@ CTavDateTimeSpan CEditDateTimeDlg::SpanOf(Mode mode, uint32_t days) const
     return CTavDateTimeSpan(static_cast<int32_t>(days), time.hour(), time.minute(), time.second());
 }
 
+CTavDateTime CEditDateTimeDlg::Shifted(Mode mode, const CTavDateTimeSpan& span) const
+{
+    return mode == Add ? m_imageDate + span : m_imageDate - span;
+}
+
 void CEditDateTimeDlg::UpdatePreview()
 {
     const Mode mode = GetMode();
@@ -189,8 +194,7 @@ void CEditDateTimeDlg::UpdatePreview()
     m_preview->setVisible(shows);
     if (!shows)
         return;
-    const CTavDateTimeSpan span = SpanOf(mode, m_days[mode]->Days().value_or(0));
-    const CTavDateTime result = mode == Add ? m_imageDate + span : m_imageDate - span;
+    const CTavDateTime result = Shifted(mode, SpanOf(mode, m_days[mode]->Days().value_or(0)));
     const QString resultText = result.IsValidDate() ? QString::fromStdString(result.Format(TavDateForm::DateTime))
                                                     : tr("no such date");
     m_preview->setText(tr("%1 becomes %2").arg(QString::fromStdString(m_imageDate.Format(TavDateForm::DateTime)),
@@ -212,6 +216,12 @@ void CEditDateTimeDlg::accept()
             m_days[mode]->setFocus(Qt::OtherFocusReason);
         }
         m_span = SpanOf(mode, days.value_or(0));
+        // A shift beyond the years a date can hold would leave nothing to write.
+        if (!Shifted(mode, m_span).IsValidDate()) {
+            Beep();
+            m_days[mode]->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     m_hasResult = true;
     QDialog::accept();

@@ -33,7 +33,8 @@ public:
     // is nothing to shift, and the zero date would be written instead.
     void SetImageDate(const TAVLib::CTavVar* imageValue);
 
-    // OK: reads the controls of the chosen mode (an unreadable day count reads as 0, with a beep).
+    // OK: reads the controls of the chosen mode (an unreadable day count reads as 0, with a beep);
+    // a shift past the years a date can hold beeps and stays open.
     void accept() override;
     bool HasResult() const { return m_hasResult; }
     // A new date-time of kind "=", "+" or "-".
@@ -54,6 +55,8 @@ private:
     void UpdatePreview();
     void ShowSpan(Mode mode, const TAVLib::CTavDateTimeSpan& span);
     TAVLib::CTavDateTimeSpan SpanOf(Mode mode, uint32_t days) const;
+    // The image's date moved by the span of a shift mode.
+    TAVLib::CTavDateTime Shifted(Mode mode, const TAVLib::CTavDateTimeSpan& span) const;
 
     QButtonGroup* m_modes;
     std::array<QRadioButton*, 3> m_radios{};
