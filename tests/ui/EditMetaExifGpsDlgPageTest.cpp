@@ -332,6 +332,8 @@ private slots:
         add("letters first, latitude", "N 48 51.4 E 2 21.13", latitude, CEditGpsCoordDlg::DegMin, "48.8566666666667", 'N');
         add("letters first, longitude", "N 48 51.4 E 2 21.13", longitude, CEditGpsCoordDlg::DegMin, "2.35216666666667",
             'E');
+        add("marked decimals with a comma", QStringLiteral("48.8566° N, 2.3522° E"), longitude,
+            CEditGpsCoordDlg::Decimal, "2.3522", 'E');
         add("geo URI", "geo:48.8566,2.3522;u=35", latitude, CEditGpsCoordDlg::Decimal, "48.8566", 0);
         add("single decimal", " 12.5 ", longitude, CEditGpsCoordDlg::Decimal, "12.5", 0);
         add("single marked", QStringLiteral("151\u00B012'33\"E"), longitude, CEditGpsCoordDlg::DegMinSec,
@@ -366,6 +368,7 @@ private slots:
         QTest::newRow("fractional degrees before minutes") << "48.5 30" << CoordinateAxis::Longitude;
         QTest::newRow("minutes of 60 or more") << "N 48 61" << CoordinateAxis::Latitude;
         QTest::newRow("empty") << "" << CoordinateAxis::Longitude;
+        QTest::newRow("a separator first") << ", 48.8" << CoordinateAxis::Latitude;
     }
 
     void textThatIsNoCoordinateBeepsAndChangesNothing()

@@ -335,7 +335,8 @@ private slots:
         QTest::keyClicks(days->Edit(), QStringLiteral("250"));
         QCOMPARE(days->Days(), std::optional<uint32_t>(250));
         dates.accept();
-        const auto* relative = TavCast<const CTavVarExifDateTime>(dates.GetResultValue().Get());
+        const CTavVarPtr result = dates.GetResultValue();
+        const auto* relative = TavCast<const CTavVarExifDateTime>(result.Get());
         QCOMPARE(relative->GetShift().GetDays(), int64_t{250});
     }
 
@@ -350,7 +351,8 @@ private slots:
         dates.accept();
         QCOMPARE(beeps.Count(), 1);
         QCOMPARE(dates.result(), int(QDialog::Accepted));
-        const auto* relative = TavCast<const CTavVarExifDateTime>(dates.GetResultValue().Get());
+        const CTavVarPtr result = dates.GetResultValue();
+        const auto* relative = TavCast<const CTavVarExifDateTime>(result.Get());
         QCOMPARE(relative->GetShift().GetTotalSeconds(), int64_t{7200});
     }
 

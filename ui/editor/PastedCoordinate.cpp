@@ -74,7 +74,8 @@ bool SplitCoordinates(std::string_view text, std::vector<WrittenCoordinate>& coo
             }
             text.remove_prefix(1);
         } else if (c == ',' || c == ';') {
-            if (current.numbers.empty() && !current.letter)
+            // A separator must follow a coordinate (one a trailing letter ended counts).
+            if (current.numbers.empty() && !current.letter && coordinates.empty())
                 return false;
             finish();
             text.remove_prefix(1);
