@@ -1,0 +1,377 @@
+#include "ui/editor/EditMetaDlgPage.h"
+
+#include "image/TavMetadata.h"
+#include "registry/TagsRegistry.h"
+#include "ui/editor/EditorBeep.h"
+#include "ui/editor/EditorIcons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <algorithm>
+
+using namespace TAVLib;
+
+namespace {
+
+constexpr int kLabelColumn = 0;
+constexpr int kControlColumn = 1;
+constexpr int kActionColumn = 2;
+constexpr int kRevertColumn = 3;
+constexpr int kControlChars = 30;
+
+const char* const kTimeFormat = "HH:mm:ss";
+
+// The picker shows whole seconds: a stored "14:27:07.2" shows as 14:27:07 (and stays as stored
+// unless the row is edited).
+QTime TimeOfDay(const std::string& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2}):(\\d{1,2})(\\.\\d*)?\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromStdString(text));
+    return match.hasMatch() ? QTime(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt())
+                            : QTime();
+}
+
+bool HasDialogButton(FieldKind kind) { return kind == FieldKind::DateTime || kind == FieldKind::Coordinate; }
+
+QToolButton* MakeIconButton(QWidget* parent, EditorIcon icon, const QString& name)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(LoadEditorIcon(icon));
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    return button;
+}
+
+} // namespace
+
+QString PlainLabel(const FieldSpec& spec) { return QString::fromUtf8(spec.label).remove(QLatin1Char('&')); }
+
+CEditMetaDlgPage::CEditMetaDlgPage(CTavMetadata& container, const QString& title, std::span<const FieldSpec> fields,
+                                   QWidget* parent)
+    : QWidget(parent), m_container(container), m_title(title), m_runDialog([](QDialog& dialog) { return dialog.exec(); })
+{
+    auto* grid = new QGridLayout(this);
+    grid->setColumnStretch(kControlColumn, 1);
+    // Room for a date and time or a coordinate in the locale's long forms.
+    grid->setColumnMinimumWidth(kControlColumn, fontMetrics().averageCharWidth() * kControlChars);
+    m_fields.reserve(fields.size());
+    for (const FieldSpec& spec : fields)
+        AddField(spec, static_cast<int>(m_fields.size()), grid);
+    grid->setRowStretch(static_cast<int>(m_fields.size()), 1);
+    LoadFields();
+    ExchangeAll(false);
+    UpdateRevertButtons();
+}
+
+void CEditMetaDlgPage::AddField(const FieldSpec& spec, int row, QGridLayout* grid)
+{
+    FieldRecord& field = m_fields.emplace_back();
+    field.spec = &spec;
+    if (const CTagsRegistryServer* registry = GetTagRegistry())
+        field.tagId = registry->GetTagId(spec.tagPath);
+    const QString name = PlainLabel(spec);
+
+    auto* label = new QLabel(QString::fromUtf8(spec.label), this);
+    QWidget* control = CreateControl(field);
+    label->setBuddy(field.edit);
+    // Explicit as well: a buddy names only controls that are its siblings, and the time picker is not.
+    field.edit->setAccessibleName(name);
+    grid->addWidget(label, row, kLabelColumn);
+    grid->addWidget(control, row, kControlColumn);
+    if (HasDialogButton(spec.kind)) {
+        const EditorIcon icon = spec.kind == FieldKind::DateTime ? EditorIcon::Clock : EditorIcon::Globe;
+        field.action = MakeIconButton(this, icon, tr("Edit %1").arg(name));
+        field.action->setObjectName(QStringLiteral("edit:") + QString::fromUtf8(spec.tagPath));
+        grid->addWidget(field.action, row, kActionColumn);
+    }
+    field.revert = MakeIconButton(this, EditorIcon::Undo, tr("Revert %1").arg(name));
+    field.revert->setObjectName(QStringLiteral("revert:") + QString::fromUtf8(spec.tagPath));
+    grid->addWidget(field.revert, row, kRevertColumn);
+
+    const size_t index = m_fields.size() - 1;
+    m_byEdit[field.edit] = index;
+    m_byRevert[field.revert] = index;
+    m_byTag[field.tagId] = index;
+    ConnectChanges(field);
+    connect(field.revert, &QToolButton::clicked, this, [this, index] {
+        RevertField(m_fields[index]);
+        UpdateRevertButtons();
+    });
+    if (field.action)
+        connect(field.action, &QToolButton::clicked, this, [this, index] { EditField(m_fields[index]); });
+}
+
+QWidget* CEditMetaDlgPage::CreateControl(FieldRecord& field)
+{
+    const QString objectName = QString::fromUtf8(field.spec->tagPath);
+    switch (field.spec->kind) {
+    case FieldKind::Enum: {
+        auto* combo = new QComboBox(this);
+        field.edit = combo;
+        FillEnumCombo(field);
+        break;
+    }
+    case FieldKind::Time: {
+        auto* box = new QWidget(this);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        field.timeSet = new QCheckBox(tr("Set"), box);
+        field.timeSet->setAccessibleName(tr("Set %1").arg(PlainLabel(*field.spec)));
+        field.timeSet->setObjectName(QStringLiteral("set:") + objectName);
+        auto* picker = new QTimeEdit(box);
+        picker->setDisplayFormat(QString::fromLatin1(kTimeFormat));
+        connect(field.timeSet, &QCheckBox::toggled, picker, &QTimeEdit::setEnabled);
+        row->addWidget(field.timeSet);
+        row->addWidget(picker, 1);
+        field.edit = picker;
+        field.edit->setObjectName(objectName);
+        return box;
+    }
+    case FieldKind::Text:
+    case FieldKind::DateTime:
+    case FieldKind::Coordinate: {
+        auto* edit = new QLineEdit(this);
+        edit->setReadOnly(field.spec->kind != FieldKind::Text);
+        field.edit = edit;
+        break;
+    }
+    }
+    field.edit->setObjectName(objectName);
+    return field.edit;
+}
+
+void CEditMetaDlgPage::ConnectChanges(FieldRecord& field)
+{
+    QWidget* edit = field.edit;
+    const auto changed = [this, edit] { OnControlChanged(edit); };
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        connect(line, &QLineEdit::textChanged, this, changed);
+    else if (auto* combo = qobject_cast<QComboBox*>(edit))
+        connect(combo, &QComboBox::currentIndexChanged, this, changed);
+    else if (auto* picker = qobject_cast<QTimeEdit*>(edit)) {
+        connect(picker, &QTimeEdit::timeChanged, this, changed);
+        connect(field.timeSet, &QCheckBox::toggled, this, changed);
+    }
+}
+
+void CEditMetaDlgPage::OnControlChanged(QWidget* edit)
+{
+    if (!m_exchangeReady)
+        return;
+    if (FieldRecord* field = FindByEdit(edit)) {
+        MarkModified(*field, true);
+        UpdateRevertButtons();
+    }
+}
+
+void CEditMetaDlgPage::LoadFields()
+{
+    for (FieldRecord& field : m_fields) {
+        const MetadataPosition position = m_container.FindEntry(field.tagId);
+        if (!field.tagId || !position)
+            continue;
+        if (const CTavVarPtr& value = m_container.GetEntry(position).value) {
+            field.current = value->Clone();
+            field.loaded = value->Clone();
+        }
+    }
+}
+
+void CEditMetaDlgPage::ApplyFields()
+{
+    for (const FieldRecord& field : m_fields) {
+        if (field.modified && field.tagId)
+            m_container.SetValue(field.tagId, field.current);
+    }
+}
+
+bool CEditMetaDlgPage::ExchangeAll(bool save)
+{
+    m_exchangeReady = false;
+    const bool exchanged = std::ranges::all_of(m_fields, [&](FieldRecord& field) { return ExchangeField(field, save); });
+    // Ready again even after a failure: edits made to fix a refused field must still count.
+    m_exchangeReady = true;
+    return exchanged;
+}
+
+bool CEditMetaDlgPage::ExchangeField(FieldRecord& field, bool save)
+{
+    m_failedControl = nullptr;
+    switch (field.spec->kind) {
+    case FieldKind::Enum:
+        return ExchangeEnum(field, save);
+    case FieldKind::Time:
+        return ExchangeTime(field, save);
+    case FieldKind::Text:
+    case FieldKind::DateTime:
+    case FieldKind::Coordinate:
+        break;
+    }
+    return ExchangeText(field, save);
+}
+
+void CEditMetaDlgPage::LoadField(FieldRecord& field)
+{
+    const bool ready = m_exchangeReady;
+    m_exchangeReady = false;
+    ExchangeField(field, false);
+    m_exchangeReady = ready;
+}
+
+const CTagsRegNodeTag* CEditMetaDlgPage::NodeOf(const FieldRecord& field) const
+{
+    const CTagsRegistryServer* registry = GetTagRegistry();
+    return registry && field.tagId ? registry->FindTagNodeById(field.tagId) : nullptr;
+}
+
+bool CEditMetaDlgPage::ExchangeText(FieldRecord& field, bool save)
+{
+    const CTagsRegNodeTag* node = NodeOf(field);
+    auto* edit = qobject_cast<QLineEdit*>(field.edit);
+    if (!node || !edit)
+        return true;
+    if (save) {
+        const std::string text = edit->text().toStdString();
+        if (text.empty()) {
+            field.current = nullptr;
+        } else if (!field.current || text != field.shownText) {
+            CTavVarPtr value;
+            if (node->CreateValueFromText(value, text))
+                field.current = value;
+            else if (field.modified)
+                return OnExchangeError(edit);
+        }
+        return true;
+    }
+    std::string text;
+    if (!field.current || !node->ValueToText(field.current.Get(), text))
+        text.clear();
+    field.shownText = text;
+    edit->setText(QString::fromStdString(text));
+    return true;
+}
+
+bool CEditMetaDlgPage::ExchangeEnum(FieldRecord& field, bool save)
+{
+    auto* combo = qobject_cast<QComboBox*>(field.edit);
+    if (!combo)
+        return true;
+    if (save) {
+        const int index = combo->currentIndex();
+        if (index <= 0) {
+            field.current = nullptr;
+            return true;
+        }
+        if (!field.current)
+            field.current = CreateValueForTag(field.tagId);
+        if ((!field.current || !field.current->SetAt(combo->itemData(index).toInt(), 0)) && field.modified)
+            return OnExchangeError(combo);
+        return true;
+    }
+    int32_t element = 0;
+    const int found = field.current && field.current->GetAt(element, 0) ? combo->findData(element) : -1;
+    combo->setCurrentIndex(std::max(found, 0));
+    return true;
+}
+
+bool CEditMetaDlgPage::ExchangeTime(FieldRecord& field, bool save)
+{
+    const CTagsRegNodeTag* node = NodeOf(field);
+    auto* picker = qobject_cast<QTimeEdit*>(field.edit);
+    if (!node || !picker)
+        return true;
+    if (save) {
+        if (!field.timeSet->isChecked()) {
+            field.current = nullptr;
+            return true;
+        }
+        CTavVarPtr value;
+        if (node->CreateValueFromText(value, picker->time().toString(QString::fromLatin1(kTimeFormat)).toStdString()))
+            field.current = value;
+        else if (field.modified)
+            return OnExchangeError(picker);
+        return true;
+    }
+    std::string text;
+    const QTime time = field.current && node->ValueToText(field.current.Get(), text) ? TimeOfDay(text) : QTime();
+    const bool hasTime = time.isValid();
+    picker->setTime(hasTime ? time : QTime(0, 0));
+    field.timeSet->setChecked(hasTime);
+    picker->setEnabled(hasTime);
+    return true;
+}
+
+void CEditMetaDlgPage::FillEnumCombo(FieldRecord& field)
+{
+    auto* combo = qobject_cast<QComboBox*>(field.edit);
+    const auto* node = TavCast<CTagsRegNodeEnum>(NodeOf(field));
+    if (!combo || !node)
+        return;
+    std::vector<TavEnumPair> pairs(node->GetEnumPairs().begin(), node->GetEnumPairs().end());
+    std::ranges::stable_sort(pairs, [](const TavEnumPair& a, const TavEnumPair& b) {
+        return QString::localeAwareCompare(QString::fromUtf8(a.text), QString::fromUtf8(b.text)) < 0;
+    });
+    combo->clear();
+    combo->addItem(QString(), -1);
+    for (const TavEnumPair& pair : pairs)
+        combo->addItem(QString::fromUtf8(pair.text), pair.value);
+}
+
+bool CEditMetaDlgPage::OnExchangeError(QWidget* control)
+{
+    Beep();
+    m_failedControl = control;
+    return false;
+}
+
+void CEditMetaDlgPage::MarkModified(FieldRecord& field, bool modified) { field.modified = modified; }
+
+void CEditMetaDlgPage::RevertField(FieldRecord& field)
+{
+    field.current = field.loaded ? field.loaded->Clone() : CTavVarPtr();
+    field.modified = false;
+    LoadField(field);
+}
+
+void CEditMetaDlgPage::UpdateRevertButtons()
+{
+    for (const FieldRecord& field : m_fields)
+        field.revert->setEnabled(field.modified);
+}
+
+void CEditMetaDlgPage::SetFieldValue(FieldRecord& field, const CTavVarPtr& value)
+{
+    field.current = value;
+    LoadField(field);
+    MarkModified(field, true);
+    UpdateRevertButtons();
+}
+
+void CEditMetaDlgPage::EditField(FieldRecord&) {}
+
+FieldRecord* CEditMetaDlgPage::FindByEdit(const QWidget* edit)
+{
+    const auto found = m_byEdit.find(edit);
+    return found == m_byEdit.end() ? nullptr : &m_fields[found->second];
+}
+
+FieldRecord* CEditMetaDlgPage::FindByRevert(const QAbstractButton* revert)
+{
+    const auto found = m_byRevert.find(revert);
+    return found == m_byRevert.end() ? nullptr : &m_fields[found->second];
+}
+
+FieldRecord* CEditMetaDlgPage::FindByTag(uint32_t tagId)
+{
+    const auto found = m_byTag.find(tagId);
+    return found == m_byTag.end() ? nullptr : &m_fields[found->second];
+}

@@ -1,0 +1,127 @@
+// The base of the editor's pages: a table of fields, each a labelled control bound to one tag,
+// loaded from the edited container, exchanged with its control, tracked, reverted and written back.
+#pragma once
+
+#include "core/TavVar.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QGridLayout;
+class QLineEdit;
+class QTimeEdit;
+class QToolButton;
+
+namespace TAVLib {
+class CTavMetadata;
+class CTagsRegNodeTag;
+} // namespace TAVLib
+
+// Text: an edit the user types in. Enum: a drop-down of the tag's enumeration. Time: a time of day
+// that may be absent. DateTime and Coordinate: a read-only edit filled through the row's dialog button.
+enum class FieldKind { Text, Enum, Time, DateTime, Coordinate };
+
+struct FieldSpec {
+    // With the & of its keyboard shortcut; without it, the control's accessible name.
+    const char* label;
+    const char* tagPath;
+    FieldKind kind;
+};
+
+struct FieldRecord {
+    const FieldSpec* spec = nullptr;
+    // 0 when the registry does not know the path: such a field is never loaded or written.
+    uint32_t tagId = 0;
+    QWidget* edit = nullptr;
+    QToolButton* revert = nullptr;
+    // The DateTime and Coordinate rows' dialog button.
+    QToolButton* action = nullptr;
+    // The Time rows' "has a value" state, which a time picker cannot hold.
+    QCheckBox* timeSet = nullptr;
+    // Private clones: the container's values are never changed in place.
+    TAVLib::CTavVarPtr current;
+    TAVLib::CTavVarPtr loaded;
+    bool modified = false;
+    // The text the last load put into a text edit; saving it unchanged keeps the value as it is,
+    // so a shown text that rounds (locale dates, coordinates) never replaces the exact value.
+    std::string shownText;
+};
+
+QString PlainLabel(const FieldSpec& spec);
+
+class CEditMetaDlgPage : public QWidget {
+    Q_OBJECT
+public:
+    // Runs a modal dialog and returns its result; tests replace it to drive dialogs directly.
+    using DialogRunner = std::function<int(QDialog&)>;
+
+    // The fields load from the container now; it must outlive the page.
+    CEditMetaDlgPage(TAVLib::CTavMetadata& container, const QString& title, std::span<const FieldSpec> fields,
+                     QWidget* parent = nullptr);
+
+    const QString& Title() const { return m_title; }
+
+    // Saving reads every control into its field in table order and stops at the first failure.
+    bool ExchangeAll(bool save);
+    // Writes the modified fields into the container, marked changed; an empty value removes the tag.
+    void ApplyFields();
+    // The control whose exchange failed last, or null.
+    QWidget* FailedControl() const { return m_failedControl; }
+
+    FieldRecord* FindByEdit(const QWidget* edit);
+    FieldRecord* FindByRevert(const QAbstractButton* revert);
+    FieldRecord* FindByTag(uint32_t tagId);
+    std::span<const FieldRecord> Fields() const { return m_fields; }
+
+    void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+
+protected:
+    // The row's dialog button was pressed.
+    virtual void EditField(FieldRecord& field);
+
+    int RunDialog(QDialog& dialog) { return m_runDialog(dialog); }
+    // Gives the field a new value from a dialog: shown, marked modified, revert enabled.
+    void SetFieldValue(FieldRecord& field, const TAVLib::CTavVarPtr& value);
+    std::vector<FieldRecord>& MutableFields() { return m_fields; }
+    bool IsExchangeReady() const { return m_exchangeReady; }
+
+private:
+    void AddField(const FieldSpec& spec, int row, QGridLayout* grid);
+    QWidget* CreateControl(FieldRecord& field);
+    void LoadFields();
+    void ConnectChanges(FieldRecord& field);
+    void OnControlChanged(QWidget* edit);
+    bool ExchangeField(FieldRecord& field, bool save);
+    bool ExchangeText(FieldRecord& field, bool save);
+    bool ExchangeEnum(FieldRecord& field, bool save);
+    bool ExchangeTime(FieldRecord& field, bool save);
+    // Loads one field into its control without marking anything.
+    void LoadField(FieldRecord& field);
+    void FillEnumCombo(FieldRecord& field);
+    bool OnExchangeError(QWidget* control);
+    void MarkModified(FieldRecord& field, bool modified);
+    void RevertField(FieldRecord& field);
+    void UpdateRevertButtons();
+    const TAVLib::CTagsRegNodeTag* NodeOf(const FieldRecord& field) const;
+
+    TAVLib::CTavMetadata& m_container;
+    QString m_title;
+    std::vector<FieldRecord> m_fields;
+    std::unordered_map<const QObject*, size_t> m_byEdit;
+    std::unordered_map<const QObject*, size_t> m_byRevert;
+    std::unordered_map<uint32_t, size_t> m_byTag;
+    QWidget* m_failedControl = nullptr;
+    // Clear while values are being loaded into controls, so loading never marks a field modified.
+    bool m_exchangeReady = false;
+    DialogRunner m_runDialog;
+};
