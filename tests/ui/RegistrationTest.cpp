@@ -5,6 +5,7 @@
 #include "shell/DesktopSettings.h"
 #include "shell/Registration.h"
 #include "shell/ShellResults.h"
+#include "shell/ThunarActions.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -448,6 +449,30 @@ private slots:
         QCOMPARE(boxes.size(), size_t(1));
         QCOMPARE(boxes[0].text, QStringLiteral("Import completed."));
         QVERIFY(Content(photo) != cleared);
+    }
+
+    void thunarActionsGoInsideTheRootAndComeOutAgain_data()
+    {
+        QTest::addColumn<QString>("document");
+        const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        QTest::newRow("empty") << declaration + QStringLiteral("<actions>\n</actions>\n");
+        QTest::newRow("indented closing tag") << declaration + QStringLiteral("<actions>\n  </actions>");
+        QTest::newRow("one line") << QStringLiteral("<actions><!-- none --></actions>");
+        QTest::newRow("user actions") << UserActions;
+    }
+
+    void thunarActionsGoInsideTheRootAndComeOutAgain()
+    {
+        QFETCH(QString, document);
+        const QString ours = QStringLiteral("<action><name>x</name><unique-id>tagrove-clear</unique-id></action>\n");
+        const std::optional<QString> merged = WithOwnThunarActions(document, ours);
+        QVERIFY(merged);
+        QVERIFY2(merged->contains(ours + QStringLiteral("</actions>")) || merged->contains(ours + QStringLiteral("  </actions>")),
+                 qPrintable(*merged));
+        QCOMPARE(WithOwnThunarActions(*merged, ours), merged);
+        const std::optional<QString> restored = WithoutOwnThunarActions(*merged);
+        QVERIFY(restored);
+        QCOMPARE(QString(*restored).remove(u'\n'), QString(document).remove(u'\n'));
     }
 
     void thunarKeepsTheUsersOwnActions()
