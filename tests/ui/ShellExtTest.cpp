@@ -4,13 +4,21 @@
 #include "image/TavImage.h"
 #include "shell/ImageTypes.h"
 #include "shell/InvokeCommand.h"
+#include "shell/QtShellUi.h"
 #include "shell/ShellResults.h"
 #include "shell/TagroveShlExt.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <array>
 
 using namespace TAVLib;
 
@@ -337,6 +345,31 @@ private slots:
         QCOMPARE(FolderEntries(), QStringList{QStringLiteral("a.jpg")});
     }
 
+    void qtOpenDialogShowsTheLabelsAndAllFilesMatchesNamesWithoutADot()
+    {
+        const QString photo = Photo();
+        const std::array<OpenFileFilter, 2> filters{{{QStringLiteral("XML Files (*.xml)"), QStringLiteral("*.xml")},
+                                                     {QStringLiteral("All Files (*.*)"), QStringLiteral("*")}}};
+        QStringList shown;
+        QStringList allFilesPatterns;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; i < combo->count(); ++i)
+                shown << combo->itemText(i);
+            dialog->selectNameFilter(dialog->nameFilters().at(1));
+            allFilesPatterns = dialog->findChild<QFileSystemModel*>()->nameFilters();
+            dialog->selectFile(photo);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QtShellUi ui;
+        const std::optional<std::string> chosen = ui.ChooseFileToOpen(filters, QStringLiteral("xml"), Bytes(m_folder->path()));
+        QCOMPARE(shown, (QStringList{QStringLiteral("XML Files (*.xml)"), QStringLiteral("All Files (*.*)")}));
+        QCOMPARE(allFilesPatterns, QStringList{QStringLiteral("*")});
+        QCOMPARE(chosen, std::optional<std::string>(Bytes(photo)));
+    }
+
     void addPagesOpensThePropertiesWindowOfTheSelectedFile()
     {
         RecordingShellUi ui;
@@ -407,5 +440,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ShellExtTest)
+QTEST_MAIN(ShellExtTest)
 #include "ShellExtTest.moc"
