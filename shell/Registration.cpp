@@ -86,7 +86,7 @@ bool WriteManifest(const QString& path, const Manifest& manifest)
 // The folder that would have to be written to create folder: itself or its nearest existing parent.
 QString NearestExisting(QString folder)
 {
-    while (!QFileInfo::exists(folder) && folder != QDir(folder).absoluteFilePath(QStringLiteral("..")))
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).path() != folder)
         folder = QFileInfo(folder).path();
     return folder;
 }
@@ -194,22 +194,25 @@ TavResult Register(const std::string& binary, const RegistrationFolders& folders
     for (const QString& folder : previous.createdFolders)
         if (QFileInfo::exists(folder))
             manifest.createdFolders << folder;
-    bool written = true;
+    QString failed;
     for (const InstalledFile& file : files)
-        written = written && Install(file, manifest);
+        if (failed.isEmpty() && !Install(file, manifest))
+            failed = file.path;
     for (const QString& stale : previous.files)
         if (!manifest.files.contains(stale))
             QFile::remove(stale);
-    written = written && MakeFolder(FolderOfPath(thunarPath), manifest.createdFolders)
-              && WriteFile(thunarPath, merged->toUtf8());
-    written = written && MakeFolder(FolderOfPath(settingsPath), manifest.createdFolders);
-    if (written)
+    if (failed.isEmpty()
+        && !(MakeFolder(FolderOfPath(thunarPath), manifest.createdFolders) && WriteFile(thunarPath, merged->toUtf8())))
+        failed = thunarPath;
+    if (failed.isEmpty() && !MakeFolder(FolderOfPath(settingsPath), manifest.createdFolders))
+        failed = settingsPath;
+    if (failed.isEmpty())
         WritePathToInstallFolder(InstallFolder(folders.dataHome));
     // Even a partial installation is recorded, so that unregister can take it out.
-    if (!MakeFolder(FolderOfPath(manifestPath), manifest.createdFolders) || !WriteManifest(manifestPath, manifest)
-        || !written) {
-        error = QStringLiteral("writing under %1 failed; run unregister to take out what was written")
-                    .arg(folders.dataHome);
+    if (!MakeFolder(FolderOfPath(manifestPath), manifest.createdFolders) || !WriteManifest(manifestPath, manifest))
+        failed = manifestPath;
+    if (!failed.isEmpty()) {
+        error = QStringLiteral("%1 could not be written; unregister takes out what was").arg(failed);
         return E_ACCESSDENIED;
     }
     return S_OK;

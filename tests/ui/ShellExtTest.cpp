@@ -370,6 +370,23 @@ private slots:
         QCOMPARE(chosen, std::optional<std::string>(Bytes(photo)));
     }
 
+    void replacedImageGoesToTheTrashWhenTheSettingsSaySo()
+    {
+        const QString photo = Photo();
+        const QByteArray original = Content(photo);
+        const QString settings = m_home.filePath(QStringLiteral("config/tagrove/tagrove.conf"));
+        QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+        WriteText(settings, "[General]\nRecycleReplacedFile=true\n");
+        RecordingShellUi ui;
+        CTagroveShlExt extension(ui);
+        QVERIFY(QFile::remove(settings));
+        QCOMPARE(extension.Initialize(std::vector{Bytes(photo)}), S_OK);
+        QCOMPARE(extension.InvokeCommand(4u), S_OK);
+        QCOMPARE(Content(m_home.filePath(QStringLiteral("data/Trash/files/a.jpg"))), original);
+        QVERIFY(Content(photo) != original);
+        QDir(m_home.filePath(QStringLiteral("data/Trash"))).removeRecursively();
+    }
+
     void addPagesOpensThePropertiesWindowOfTheSelectedFile()
     {
         RecordingShellUi ui;
