@@ -138,6 +138,48 @@ QByteArray ThunarStartingDocument(const RegistrationFolders& folders)
     return EmptyThunarDocument;
 }
 
+// uca.xml with our actions, and whether registration creates it (then from which starting content).
+TavResult PlanThunarFile(const std::string& binary, const RegistrationFolders& folders, const Manifest& previous,
+                         QByteArray& document, Manifest& manifest, QString& error)
+{
+    const QString path = ThunarFilePath(folders);
+    if (QFileInfo::exists(path)) {
+        if (!ReadFile(path, document)) {
+            error = QStringLiteral("%1 cannot be read; nothing was registered").arg(path);
+            return E_ACCESSDENIED;
+        }
+        manifest.thunarFileCreated = previous.thunarFileCreated;
+        manifest.thunarSeedHash = previous.thunarSeedHash;
+    } else {
+        document = ThunarStartingDocument(folders);
+        manifest.thunarFileCreated = true;
+        manifest.thunarSeedHash = Hash(document);
+    }
+    const std::optional<QString> merged = WithOwnThunarActions(QString::fromUtf8(document), BuildThunarActions(binary));
+    if (!merged) {
+        error = QStringLiteral("%1 is not a Thunar actions file; nothing was registered").arg(path);
+        return E_INVALIDARG;
+    }
+    document = merged->toUtf8();
+    return S_OK;
+}
+
+// Writes the files, uca.xml and the install folder setting; the path that failed, or empty.
+QString InstallAll(const std::vector<InstalledFile>& files, const QString& thunarPath, const QByteArray& thunarDocument,
+                   const QString& dataHome, Manifest& manifest)
+{
+    for (const InstalledFile& file : files)
+        if (!Install(file, manifest))
+            return file.path;
+    if (!MakeFolder(FolderOfPath(thunarPath), manifest.createdFolders) || !WriteFile(thunarPath, thunarDocument))
+        return thunarPath;
+    const QString settingsPath = DesktopSettingsPath();
+    if (!MakeFolder(FolderOfPath(settingsPath), manifest.createdFolders))
+        return settingsPath;
+    WritePathToInstallFolder(InstallFolder(dataHome));
+    return {};
+}
+
 } // namespace
 
 RegistrationFolders RegistrationFolders::ForCurrentUser()
@@ -158,32 +200,14 @@ TavResult Register(const std::string& binary, const RegistrationFolders& folders
     const QString manifestPath = RegistrationManifestPath(folders);
     const Manifest previous = ReadManifest(manifestPath);
     const std::vector<InstalledFile> files = BuildInstalledFiles(binary, folders.dataHome);
-
     Manifest manifest;
-    const QString thunarPath = ThunarFilePath(folders);
     QByteArray thunarDocument;
-    if (QFileInfo::exists(thunarPath)) {
-        if (!ReadFile(thunarPath, thunarDocument)) {
-            error = QStringLiteral("%1 cannot be read").arg(thunarPath);
-            return E_ACCESSDENIED;
-        }
-        manifest.thunarFileCreated = previous.thunarFileCreated;
-        manifest.thunarSeedHash = previous.thunarSeedHash;
-    } else {
-        thunarDocument = ThunarStartingDocument(folders);
-        manifest.thunarFileCreated = true;
-        manifest.thunarSeedHash = Hash(thunarDocument);
-    }
-    const std::optional<QString> merged =
-        WithOwnThunarActions(QString::fromUtf8(thunarDocument), BuildThunarActions(binary));
-    if (!merged) {
-        error = QStringLiteral("%1 is not a Thunar actions file; nothing was registered").arg(thunarPath);
-        return E_INVALIDARG;
-    }
+    if (const TavResult result = PlanThunarFile(binary, folders, previous, thunarDocument, manifest, error); Failed(result))
+        return result;
     const QString settingsPath = DesktopSettingsPath();
     manifest.settingsFileCreated = previous.settingsFileCreated || !QFileInfo::exists(settingsPath);
 
-    QStringList targets{FolderOfPath(thunarPath), FolderOfPath(settingsPath), FolderOfPath(manifestPath)};
+    QStringList targets{FolderOfPath(ThunarFilePath(folders)), FolderOfPath(settingsPath), FolderOfPath(manifestPath)};
     for (const InstalledFile& file : files)
         targets << FolderOfPath(file.path);
     if (const QString folder = FirstUnwritableFolder(targets); !folder.isEmpty()) {
@@ -194,20 +218,10 @@ TavResult Register(const std::string& binary, const RegistrationFolders& folders
     for (const QString& folder : previous.createdFolders)
         if (QFileInfo::exists(folder))
             manifest.createdFolders << folder;
-    QString failed;
-    for (const InstalledFile& file : files)
-        if (failed.isEmpty() && !Install(file, manifest))
-            failed = file.path;
+    QString failed = InstallAll(files, ThunarFilePath(folders), thunarDocument, folders.dataHome, manifest);
     for (const QString& stale : previous.files)
         if (!manifest.files.contains(stale))
             QFile::remove(stale);
-    if (failed.isEmpty()
-        && !(MakeFolder(FolderOfPath(thunarPath), manifest.createdFolders) && WriteFile(thunarPath, merged->toUtf8())))
-        failed = thunarPath;
-    if (failed.isEmpty() && !MakeFolder(FolderOfPath(settingsPath), manifest.createdFolders))
-        failed = settingsPath;
-    if (failed.isEmpty())
-        WritePathToInstallFolder(InstallFolder(folders.dataHome));
     // Even a partial installation is recorded, so that unregister can take it out.
     if (!MakeFolder(FolderOfPath(manifestPath), manifest.createdFolders) || !WriteManifest(manifestPath, manifest))
         failed = manifestPath;

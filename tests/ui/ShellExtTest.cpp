@@ -395,6 +395,12 @@ private slots:
         QCOMPARE(extension.AddPages(), S_OK);
         QCOMPARE(ui.propertiesOpened, std::vector<std::string>{"/p/b.png"});
         QVERIFY(ui.messages.empty());
+
+        ui.propertiesStart = false;
+        QVERIFY(Failed(extension.AddPages()));
+        QCOMPARE(ui.messages.size(), size_t(1));
+        QVERIFY(ui.messages[0].icon == ShellUi::BoxIcon::Error);
+        QVERIFY(ui.messages[0].text.contains(QStringLiteral("/p/b.png")));
     }
 
     void invokeRefusesBadCommandLinesWithoutTouchingFiles_data()

@@ -20,7 +20,7 @@ std::optional<std::string> RecordingShellUi::ChooseFileToOpen(std::span<const Op
 bool RecordingShellUi::OpenProperties(const std::string& path)
 {
     propertiesOpened.push_back(path);
-    return true;
+    return propertiesStart;
 }
 
 QByteArray MessagesAsJsonLines(const std::vector<RecordedMessage>& messages)

@@ -22,6 +22,7 @@ public:
 
     // What the Open dialog answers; nothing cancels it.
     std::optional<std::string> openAnswer;
+    bool propertiesStart = true;
 
     std::vector<RecordedMessage> messages;
     int openDialogs = 0;
