@@ -555,6 +555,27 @@ private slots:
         QCOMPARE(UnregisterNow(), S_OK);
     }
 
+    void desktopExecutableRegistersItselfWithoutADisplay()
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(environment);
+        for (const char* command : {"register", "unregister"}) {
+            process.start(QStringLiteral(TAGROVE_DESKTOP), {QString::fromLatin1(command)});
+            QVERIFY(process.waitForFinished(60000));
+            QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+            if (command == std::string_view("register")) {
+                const auto entry = ReadKeyFile(Data(QStringLiteral("applications/tagrove-properties.desktop")));
+                QCOMPARE(ExpandDesktopExec(entry.at(QStringLiteral("Desktop Entry")).at(QStringLiteral("Exec")), {}).front(),
+                         QFileInfo(QStringLiteral(TAGROVE_DESKTOP)).canonicalFilePath());
+            }
+        }
+        QVERIFY(Snapshot(Home(QString())).empty());
+    }
+
     void unwritableFolderFailsBeforeAnythingIsWritten()
     {
         // A file where a folder must go cannot be written even by root.
