@@ -2,6 +2,8 @@
 
 #include "shell/Registration.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -48,6 +50,11 @@ int RunUnregister(std::span<const std::string> args)
 {
     if (!NoArguments(args, "unregister"))
         return 2;
+    const RegistrationFolders folders = RegistrationFolders::ForCurrentUser();
+    if (!QFileInfo::exists(RegistrationManifestPath(folders))) {
+        std::puts("Tagrove is not registered for this user: nothing to remove");
+        return 0;
+    }
     QString message;
-    return Report(Unregister(RegistrationFolders::ForCurrentUser(), message), message);
+    return Report(Unregister(folders, message), message);
 }
