@@ -10,6 +10,8 @@ void QtShellUi::ShowMessage(BoxIcon icon, const QString& caption, const QString&
 {
     QMessageBox box(icon == BoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information, caption, text,
                     QMessageBox::Ok);
+    // File names are shown as they are, even one that looks like markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

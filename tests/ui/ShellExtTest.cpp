@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -385,6 +387,38 @@ private slots:
         QCOMPARE(Content(m_home.filePath(QStringLiteral("data/Trash/files/a.jpg"))), original);
         QVERIFY(Content(photo) != original);
         QDir(m_home.filePath(QStringLiteral("data/Trash"))).removeRecursively();
+    }
+
+    void qtMessageBoxShowsCaptionTextAndIcon_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("information") << false;
+        QTest::newRow("error") << true;
+    }
+
+    void qtMessageBoxShowsCaptionTextAndIcon()
+    {
+        QFETCH(bool, error);
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            format = box->textFormat();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtShellUi ui;
+        ui.ShowMessage(error ? ShellUi::BoxIcon::Error : ShellUi::BoxIcon::Information, QStringLiteral("Tagrove Free"),
+                       QStringLiteral("Import completed."));
+        QCOMPARE(title, QStringLiteral("Tagrove Free"));
+        QCOMPARE(text, QStringLiteral("Import completed."));
+        QCOMPARE(icon, error ? QMessageBox::Critical : QMessageBox::Information);
+        QCOMPARE(format, Qt::PlainText);
     }
 
     void addPagesOpensThePropertiesWindowOfTheSelectedFile()
