@@ -43,6 +43,11 @@ QByteArray Hash(const QByteArray& bytes) { return QCryptographicHash::hash(bytes
 
 QString FolderOfPath(const QString& path) { return QFileInfo(path).path(); }
 
+QString SettingsPath(const RegistrationFolders& folders)
+{
+    return folders.allUsers ? SystemDesktopSettingsPath() : DesktopSettingsPath();
+}
+
 bool ReadFile(const QString& path, QByteArray& bytes)
 {
     QFile file(path);
@@ -142,6 +147,8 @@ QByteArray ThunarStartingDocument(const RegistrationFolders& folders)
 TavResult PlanThunarFile(const std::string& binary, const RegistrationFolders& folders, const Manifest& previous,
                          QByteArray& document, Manifest& manifest, QString& error)
 {
+    if (folders.allUsers)
+        return S_OK;
     const QString path = ThunarFilePath(folders);
     if (QFileInfo::exists(path)) {
         if (!ReadFile(path, document)) {
@@ -164,19 +171,22 @@ TavResult PlanThunarFile(const std::string& binary, const RegistrationFolders& f
     return S_OK;
 }
 
-// Writes the files, uca.xml and the install folder setting; the path that failed, or empty.
-QString InstallAll(const std::vector<InstalledFile>& files, const QString& thunarPath, const QByteArray& thunarDocument,
-                   const QString& dataHome, Manifest& manifest)
+// Writes the files, uca.xml (when there is one to write) and the install folder setting; the path
+// that failed, or empty.
+QString InstallAll(const std::vector<InstalledFile>& files, const QByteArray& thunarDocument,
+                   const RegistrationFolders& folders, Manifest& manifest)
 {
     for (const InstalledFile& file : files)
         if (!Install(file, manifest))
             return file.path;
-    if (!MakeFolder(FolderOfPath(thunarPath), manifest.createdFolders) || !WriteFile(thunarPath, thunarDocument))
+    const QString thunarPath = ThunarFilePath(folders);
+    if (!thunarDocument.isEmpty()
+        && (!MakeFolder(FolderOfPath(thunarPath), manifest.createdFolders) || !WriteFile(thunarPath, thunarDocument)))
         return thunarPath;
-    const QString settingsPath = DesktopSettingsPath();
+    const QString settingsPath = SettingsPath(folders);
     if (!MakeFolder(FolderOfPath(settingsPath), manifest.createdFolders))
         return settingsPath;
-    WritePathToInstallFolder(InstallFolder(dataHome));
+    WritePathToInstallFolder(InstallFolder(folders.dataHome), settingsPath);
     return {};
 }
 
@@ -190,6 +200,11 @@ RegistrationFolders RegistrationFolders::ForCurrentUser()
             EnvironmentFolder("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")).split(u':', Qt::SkipEmptyParts)};
 }
 
+RegistrationFolders RegistrationFolders::ForAllUsers()
+{
+    return {QStringLiteral("/usr/local/share"), QString(), QStringList(), true};
+}
+
 QString RegistrationManifestPath(const RegistrationFolders& folders)
 {
     return InstallFolder(folders.dataHome) + QStringLiteral("/registration.json");
@@ -199,15 +214,17 @@ TavResult Register(const std::string& binary, const RegistrationFolders& folders
 {
     const QString manifestPath = RegistrationManifestPath(folders);
     const Manifest previous = ReadManifest(manifestPath);
-    const std::vector<InstalledFile> files = BuildInstalledFiles(binary, folders.dataHome);
+    const std::vector<InstalledFile> files = BuildInstalledFiles(binary, folders.dataHome, !folders.allUsers);
     Manifest manifest;
     QByteArray thunarDocument;
     if (const TavResult result = PlanThunarFile(binary, folders, previous, thunarDocument, manifest, error); Failed(result))
         return result;
-    const QString settingsPath = DesktopSettingsPath();
+    const QString settingsPath = SettingsPath(folders);
     manifest.settingsFileCreated = previous.settingsFileCreated || !QFileInfo::exists(settingsPath);
 
-    QStringList targets{FolderOfPath(ThunarFilePath(folders)), FolderOfPath(settingsPath), FolderOfPath(manifestPath)};
+    QStringList targets{FolderOfPath(settingsPath), FolderOfPath(manifestPath)};
+    if (!folders.allUsers)
+        targets << FolderOfPath(ThunarFilePath(folders));
     for (const InstalledFile& file : files)
         targets << FolderOfPath(file.path);
     if (const QString folder = FirstUnwritableFolder(targets); !folder.isEmpty()) {
@@ -218,7 +235,7 @@ TavResult Register(const std::string& binary, const RegistrationFolders& folders
     for (const QString& folder : previous.createdFolders)
         if (QFileInfo::exists(folder))
             manifest.createdFolders << folder;
-    QString failed = InstallAll(files, ThunarFilePath(folders), thunarDocument, folders.dataHome, manifest);
+    QString failed = InstallAll(files, thunarDocument, folders, manifest);
     for (const QString& stale : previous.files)
         if (!manifest.files.contains(stale))
             QFile::remove(stale);
@@ -243,7 +260,7 @@ TavResult Unregister(const RegistrationFolders& folders, QString& error)
 
     const QString thunarPath = ThunarFilePath(folders);
     QByteArray thunarDocument;
-    if (ReadFile(thunarPath, thunarDocument)) {
+    if (!folders.allUsers && ReadFile(thunarPath, thunarDocument)) {
         const std::optional<QString> remaining = WithoutOwnThunarActions(QString::fromUtf8(thunarDocument));
         if (!remaining) {
             error = QStringLiteral("%1 is not a Thunar actions file; it was left as it is").arg(thunarPath);
@@ -254,9 +271,10 @@ TavResult Unregister(const RegistrationFolders& folders, QString& error)
         }
     }
 
-    RemovePathToInstallFolder();
-    if (manifest.settingsFileCreated && QSettings(DesktopSettingsPath(), QSettings::IniFormat).allKeys().isEmpty())
-        QFile::remove(DesktopSettingsPath());
+    const QString settingsPath = SettingsPath(folders);
+    RemovePathToInstallFolder(settingsPath);
+    if (manifest.settingsFileCreated && QSettings(settingsPath, QSettings::IniFormat).allKeys().isEmpty())
+        QFile::remove(settingsPath);
 
     QFile::remove(manifestPath);
     for (auto folder = manifest.createdFolders.crbegin(); folder != manifest.createdFolders.crend(); ++folder)

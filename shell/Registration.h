@@ -10,12 +10,16 @@
 #include <string>
 
 struct RegistrationFolders {
-    QString dataHome;       // XDG_DATA_HOME
+    QString dataHome;       // XDG_DATA_HOME, or /usr/local/share for all users
     QString configHome;     // XDG_CONFIG_HOME
     QStringList configDirs; // XDG_CONFIG_DIRS, where Thunar's default actions live
+    // For all users: the file managers that read shared folders (Dolphin, Nemo, Open With) and
+    // the shared settings file; Nautilus scripts and Thunar actions exist per user only.
+    bool allUsers = false;
 
     // From the environment, with the XDG defaults.
     static RegistrationFolders ForCurrentUser();
+    static RegistrationFolders ForAllUsers();
 };
 
 // Installs everything for binary (a full path). Registering again replaces the earlier

@@ -6,15 +6,19 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
-bool NoArguments(std::span<const std::string> args, const char* usage)
+// No options, or --system for all users.
+std::optional<RegistrationFolders> ParseScope(std::span<const std::string> args, const char* command)
 {
     if (args.empty())
-        return true;
-    std::fprintf(stderr, "usage: tagrove-desktop %s\n", usage);
-    return false;
+        return RegistrationFolders::ForCurrentUser();
+    if (args.size() == 1 && args[0] == "--system")
+        return RegistrationFolders::ForAllUsers();
+    std::fprintf(stderr, "usage: tagrove-desktop %s [--system]\n", command);
+    return std::nullopt;
 }
 
 int Report(TAVLib::TavResult result, const QString& error)
@@ -29,7 +33,8 @@ int Report(TAVLib::TavResult result, const QString& error)
 
 int RunRegister(std::span<const std::string> args)
 {
-    if (!NoArguments(args, "register"))
+    const std::optional<RegistrationFolders> folders = ParseScope(args, "register");
+    if (!folders)
         return 2;
     std::error_code error;
     const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -37,24 +42,23 @@ int RunRegister(std::span<const std::string> args)
         std::fprintf(stderr, "tagrove-desktop: cannot find its own path: %s\n", error.message().c_str());
         return 1;
     }
-    const RegistrationFolders folders = RegistrationFolders::ForCurrentUser();
     QString message;
-    const int status = Report(Register(binary.string(), folders, message), message);
+    const int status = Report(Register(binary.string(), *folders, message), message);
     if (status == 0)
         std::printf("Registered %s for the file managers under %s\n", binary.c_str(),
-                    folders.dataHome.toLocal8Bit().constData());
+                    folders->dataHome.toLocal8Bit().constData());
     return status;
 }
 
 int RunUnregister(std::span<const std::string> args)
 {
-    if (!NoArguments(args, "unregister"))
+    const std::optional<RegistrationFolders> folders = ParseScope(args, "unregister");
+    if (!folders)
         return 2;
-    const RegistrationFolders folders = RegistrationFolders::ForCurrentUser();
-    if (!QFileInfo::exists(RegistrationManifestPath(folders))) {
-        std::puts("Tagrove is not registered for this user: nothing to remove");
+    if (!QFileInfo::exists(RegistrationManifestPath(*folders))) {
+        std::puts("Tagrove is not registered here: nothing to remove");
         return 0;
     }
     QString message;
-    return Report(Unregister(folders, message), message);
+    return Report(Unregister(*folders, message), message);
 }

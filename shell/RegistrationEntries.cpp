@@ -176,10 +176,10 @@ QString ThunarAction(const std::string& binary, const MenuCommand& command)
 
 QString InstallFolder(const QString& dataHome) { return dataHome + QStringLiteral("/tagrove"); }
 
-std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome)
+std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts)
 {
-    std::vector<InstalledFile> files;
-    for (auto&& group : {DolphinServiceMenus(binary, dataHome), NautilusScripts(binary, dataHome),
+    std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataHome);
+    for (auto&& group : {withScripts ? NautilusScripts(binary, dataHome) : std::vector<InstalledFile>(),
                          NemoActions(binary, dataHome)})
         files.insert(files.end(), group.begin(), group.end());
     files.push_back(PropertiesEntry(binary, dataHome));

@@ -576,6 +576,30 @@ private slots:
         QVERIFY(Snapshot(Home(QString())).empty());
     }
 
+    void registrationForAllUsersUsesTheSharedFoldersOnly()
+    {
+        const QString shared = m_root->filePath(QStringLiteral("usr/local/share"));
+        const QString systemConfig = m_root->filePath(QStringLiteral("etc/xdg"));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(systemConfig));
+        QVERIFY(QDir().mkpath(shared));
+        const auto before = Snapshot(m_root->path());
+        RegistrationFolders folders{shared, QString(), {systemConfig}, true};
+        QString error;
+
+        QCOMPARE(Register(QFile::encodeName(m_binary).toStdString(), folders, error), S_OK);
+        QVERIFY(QFileInfo(shared + QStringLiteral("/kio/servicemenus/tagrove-export.desktop")).isExecutable());
+        QVERIFY(QFileInfo::exists(shared + QStringLiteral("/nemo/actions/tagrove-clear.nemo_action")));
+        QVERIFY(QFileInfo::exists(shared + QStringLiteral("/applications/tagrove-properties.desktop")));
+        QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/nautilus")));
+        QVERIFY(Snapshot(Home(QString())).empty());
+        QCOMPARE(Content(systemConfig + QStringLiteral("/Thunar/uca.xml")), SeedActions.toUtf8());
+        // A user without an install folder of their own finds the shared one.
+        QCOMPARE(ReadDesktopSettings().pathToInstallFolder, shared + QStringLiteral("/tagrove"));
+
+        QCOMPARE(Unregister(folders, error), S_OK);
+        QVERIFY(before == Snapshot(m_root->path()));
+    }
+
     void unwritableFolderFailsBeforeAnythingIsWritten()
     {
         // A file where a folder must go cannot be written even by root.
