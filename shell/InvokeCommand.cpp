@@ -51,7 +51,7 @@ int RunInvoke(std::span<const std::string> args, ShellUi& ui)
     CTagroveShlExt extension(ui);
     // The file managers' own filters cannot see every case, so the first file is checked here.
     if (TAVLib::Failed(extension.Initialize(paths))) {
-        ui.ShowMessage(ShellUi::BoxIcon::Error, QStringLiteral("Tagrove Free"),
+        ui.ShowMessage(ShellUi::BoxIcon::Error, ShellCaption(),
                        QStringLiteral("\"%1\" is not an image type that Tagrove reads. Nothing was changed.")
                            .arg(QFile::decodeName(QByteArray::fromStdString(paths.front()))));
         return 1;

@@ -8,6 +8,9 @@
 #include <span>
 #include <string>
 
+// The caption of every box the menu commands show.
+inline QString ShellCaption() { return QStringLiteral("Tagrove Free"); }
+
 struct OpenFileFilter {
     QString label;   // shown as is
     QString pattern; // what it matches

@@ -16,7 +16,6 @@ using namespace TAVLib;
 
 namespace {
 
-const QString Caption = QStringLiteral("Tagrove Free");
 // The double space is the established wording.
 const QString ExportCompletedText =
     QStringLiteral("Export completed. The resulting  files have the same names as the source images, but their "
@@ -135,7 +134,7 @@ TavResult CTagroveShlExt::Export(ShellCommand command, const CTavImage& image)
         ShowError(QStringLiteral("The export file \"%1\" could not be written: %2.").arg(Shown(target), Reason(result)));
         return result;
     }
-    m_ui.ShowMessage(ShellUi::BoxIcon::Information, Caption, ExportCompletedText);
+    m_ui.ShowMessage(ShellUi::BoxIcon::Information, ShellCaption(), ExportCompletedText);
     return result;
 }
 
@@ -158,7 +157,7 @@ TavResult CTagroveShlExt::Import(ShellCommand command, CTavImage& image)
     }
     const TavResult result = CommitToFile(image);
     if (Succeeded(result))
-        m_ui.ShowMessage(ShellUi::BoxIcon::Information, Caption, ImportCompletedText);
+        m_ui.ShowMessage(ShellUi::BoxIcon::Information, ShellCaption(), ImportCompletedText);
     return result;
 }
 
@@ -168,7 +167,7 @@ TavResult CTagroveShlExt::Clear(CTavImage& image)
     image.SetMetadata({});
     const TavResult result = CommitToFile(image);
     if (Succeeded(result))
-        m_ui.ShowMessage(ShellUi::BoxIcon::Information, Caption, ClearCompletedText);
+        m_ui.ShowMessage(ShellUi::BoxIcon::Information, ShellCaption(), ClearCompletedText);
     return result;
 }
 
@@ -188,4 +187,4 @@ TavResult CTagroveShlExt::CommitToFile(CTavImage& image)
     return result;
 }
 
-void CTagroveShlExt::ShowError(const QString& text) { m_ui.ShowMessage(ShellUi::BoxIcon::Error, Caption, text); }
+void CTagroveShlExt::ShowError(const QString& text) { m_ui.ShowMessage(ShellUi::BoxIcon::Error, ShellCaption(), text); }
