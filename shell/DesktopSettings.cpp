@@ -9,9 +9,9 @@ constexpr auto RecycleKey = "RecycleReplacedFile";
 constexpr auto ThumbnailKey = "CreateMissingThumbnail";
 constexpr auto InstallFolderKey = "PathToInstallFolder";
 
-QSettings OpenSettings()
+QSettings OpenSettings(const QString& path = DesktopSettingsPath())
 {
-    return QSettings(DesktopSettingsPath(), QSettings::IniFormat);
+    return QSettings(path, QSettings::IniFormat);
 }
 
 }  // namespace
@@ -24,21 +24,30 @@ QString DesktopSettingsPath()
     return config + QStringLiteral("/tagrove/tagrove.conf");
 }
 
+QString SystemDesktopSettingsPath()
+{
+    const QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    const QString first = dirs.section(u':', 0, 0, QString::SectionSkipEmpty);
+    return (first.isEmpty() ? QStringLiteral("/etc/xdg") : first) + QStringLiteral("/tagrove/tagrove.conf");
+}
+
 DesktopSettings ReadDesktopSettings()
 {
     const QSettings settings = OpenSettings();
-    return {settings.value(RecycleKey, false).toBool(), settings.value(ThumbnailKey, false).toBool(),
-            settings.value(InstallFolderKey).toString()};
+    QString installFolder = settings.value(InstallFolderKey).toString();
+    if (installFolder.isEmpty())
+        installFolder = OpenSettings(SystemDesktopSettingsPath()).value(InstallFolderKey).toString();
+    return {settings.value(RecycleKey, false).toBool(), settings.value(ThumbnailKey, false).toBool(), installFolder};
 }
 
-void WritePathToInstallFolder(const QString& folder)
+void WritePathToInstallFolder(const QString& folder, const QString& settingsPath)
 {
-    QSettings settings = OpenSettings();
+    QSettings settings = OpenSettings(settingsPath);
     settings.setValue(InstallFolderKey, folder);
 }
 
-void RemovePathToInstallFolder()
+void RemovePathToInstallFolder(const QString& settingsPath)
 {
-    QSettings settings = OpenSettings();
+    QSettings settings = OpenSettings(settingsPath);
     settings.remove(InstallFolderKey);
 }

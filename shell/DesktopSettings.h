@@ -14,6 +14,9 @@ struct DesktopSettings {
 // $XDG_CONFIG_HOME/tagrove/tagrove.conf, with ~/.config when the variable is unset or empty.
 // Read anew on every call, so tests may point XDG_CONFIG_HOME elsewhere.
 QString DesktopSettingsPath();
+// The file every user shares: tagrove/tagrove.conf in the first of $XDG_CONFIG_DIRS (/etc/xdg).
+// An install folder unset for the user is read from there.
+QString SystemDesktopSettingsPath();
 DesktopSettings ReadDesktopSettings();
-void WritePathToInstallFolder(const QString& folder);
-void RemovePathToInstallFolder();
+void WritePathToInstallFolder(const QString& folder, const QString& settingsPath = DesktopSettingsPath());
+void RemovePathToInstallFolder(const QString& settingsPath = DesktopSettingsPath());

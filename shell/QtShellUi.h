@@ -1,0 +1,12 @@
+// The menu commands' boxes and Open dialog as Qt widgets.
+#pragma once
+
+#include "shell/ShellUi.h"
+
+class QtShellUi final : public ShellUi {
+public:
+    void ShowMessage(BoxIcon icon, const QString& caption, const QString& text) override;
+    std::optional<std::string> ChooseFileToOpen(std::span<const OpenFileFilter> filters, const QString& defaultSuffix,
+                                                const std::string& startFolder) override;
+    bool OpenProperties(const std::string& path) override;
+};
