@@ -19,6 +19,7 @@
 #include <functional>
 
 using namespace TAVLib;
+using namespace EditorTests;
 
 Q_DECLARE_METATYPE(CoordinateAxis)
 

@@ -16,6 +16,7 @@
 #include <array>
 
 using namespace TAVLib;
+using namespace EditorTests;
 
 namespace {
 

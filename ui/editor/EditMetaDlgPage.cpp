@@ -102,8 +102,8 @@ void CEditMetaDlgPage::AddField(const FieldSpec& spec, int row, QGridLayout* gri
     m_byRevert[field.revert] = index;
     m_byTag[field.tagId] = index;
     ConnectChanges(field);
-    connect(field.revert, &QToolButton::clicked, this, [this, index] {
-        RevertField(m_fields[index]);
+    connect(field.revert, &QToolButton::clicked, this, [this, revert = field.revert] {
+        RevertField(*FindByRevert(revert));
         UpdateRevertButtons();
     });
     if (field.action)

@@ -81,7 +81,6 @@ public:
     FieldRecord* FindByEdit(const QWidget* edit);
     FieldRecord* FindByRevert(const QAbstractButton* revert);
     FieldRecord* FindByTag(uint32_t tagId);
-    std::span<const FieldRecord> Fields() const { return m_fields; }
 
     void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 
@@ -93,7 +92,6 @@ protected:
     // Gives the field a new value from a dialog: shown, marked modified, revert enabled.
     void SetFieldValue(FieldRecord& field, const TAVLib::CTavVarPtr& value);
     std::vector<FieldRecord>& MutableFields() { return m_fields; }
-    bool IsExchangeReady() const { return m_exchangeReady; }
 
 private:
     void AddField(const FieldSpec& spec, int row, QGridLayout* grid);
