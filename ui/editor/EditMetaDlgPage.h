@@ -15,11 +15,8 @@
 
 class QAbstractButton;
 class QCheckBox;
-class QComboBox;
 class QDialog;
 class QGridLayout;
-class QLineEdit;
-class QTimeEdit;
 class QToolButton;
 
 namespace TAVLib {
