@@ -28,7 +28,7 @@ class CTagsRegNodeTag;
 // that may be absent. DateTime and Coordinate: a read-only edit filled through the row's dialog button.
 enum class FieldKind { Text, Enum, Time, DateTime, Coordinate };
 
-struct FieldSpec {
+struct FieldDef {
     // With the & of its keyboard shortcut; without it, the control's accessible name.
     const char* label;
     const char* tagPath;
@@ -36,7 +36,7 @@ struct FieldSpec {
 };
 
 struct FieldRecord {
-    const FieldSpec* spec = nullptr;
+    const FieldDef* def = nullptr;
     // 0 when the registry does not know the path: such a field is never loaded or written.
     uint32_t tagId = 0;
     QWidget* edit = nullptr;
@@ -54,7 +54,7 @@ struct FieldRecord {
     std::string shownText;
 };
 
-QString PlainLabel(const FieldSpec& spec);
+QString PlainLabel(const FieldDef& def);
 
 class CEditMetaDlgPage : public QWidget {
     Q_OBJECT
@@ -63,7 +63,7 @@ public:
     using DialogRunner = std::function<int(QDialog&)>;
 
     // The fields load from the container now; it must outlive the page.
-    CEditMetaDlgPage(TAVLib::CTavMetadata& container, const QString& title, std::span<const FieldSpec> fields,
+    CEditMetaDlgPage(TAVLib::CTavMetadata& container, const QString& title, std::span<const FieldDef> fields,
                      QWidget* parent = nullptr);
 
     const QString& Title() const { return m_title; }
@@ -91,7 +91,7 @@ protected:
     std::vector<FieldRecord>& MutableFields() { return m_fields; }
 
 private:
-    void AddField(const FieldSpec& spec, int row, QGridLayout* grid);
+    void AddField(const FieldDef& def, int row, QGridLayout* grid);
     QWidget* CreateControl(FieldRecord& field);
     void LoadFields();
     void ConnectChanges(FieldRecord& field);
