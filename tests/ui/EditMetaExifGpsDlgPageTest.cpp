@@ -19,6 +19,7 @@
 #include <functional>
 
 using namespace TAVLib;
+using namespace EditorTests;
 
 Q_DECLARE_METATYPE(CoordinateAxis)
 
@@ -355,6 +356,27 @@ private slots:
         QCOMPARE(int(coordinates.GetMode()), mode);
         QCOMPARE(coordinates.CoordEdit(CEditGpsCoordDlg::DecimalDegrees)->text(), decimal);
         QCOMPARE(coordinates.GetPastedReference(), reference);
+    }
+
+    void controlShiftVPastesACoordinateWhileControlVStillPastesIntoTheEdit()
+    {
+        CEditGpsCoordDlg coordinates(CoordinateAxis::Latitude);
+        coordinates.SetMode(CEditGpsCoordDlg::Decimal);
+        coordinates.show();
+        QVERIFY(QTest::qWaitForWindowActive(&coordinates));
+        QLineEdit* decimal = coordinates.CoordEdit(CEditGpsCoordDlg::DecimalDegrees);
+        decimal->setFocus();
+        decimal->clear();
+        QApplication::clipboard()->setText(QStringLiteral("12.25"));
+        QTest::keyClick(decimal, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(decimal->text(), QStringLiteral("12.25"));
+        QCOMPARE(coordinates.GetPastedReference(), char(0));
+
+        QApplication::clipboard()->setText(QStringLiteral("S 33 51.9, E 151 12.55"));
+        QTest::keyClick(decimal, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(coordinates.GetMode(), CEditGpsCoordDlg::DegMin);
+        QCOMPARE(coordinates.CoordEdit(CEditGpsCoordDlg::GpsMinutes)->text(), QStringLiteral("51.9"));
+        QCOMPARE(coordinates.GetPastedReference(), 'S');
     }
 
     void textThatIsNoCoordinateBeepsAndChangesNothing_data()

@@ -21,6 +21,7 @@
 #include <functional>
 
 using namespace TAVLib;
+using namespace EditorTests;
 
 namespace {
 

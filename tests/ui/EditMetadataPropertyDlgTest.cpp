@@ -16,17 +16,18 @@
 #include <array>
 
 using namespace TAVLib;
+using namespace EditorTests;
 
 namespace {
 
-constexpr std::array<FieldSpec, 4> kCameraFields{{
+constexpr std::array<FieldDef, 4> kCameraFields{{
     {"Camera &Model", "/Exif/Image/Model", FieldKind::Text},
     {"&Artist", "/Exif/Image/Artist", FieldKind::Text},
     {"Altitude &Ref", "/Exif/Gps/AltitudeRef", FieldKind::Enum},
     {"&Nowhere", "/Exif/Image/NoSuchTag", FieldKind::Text},
 }};
 
-constexpr std::array<FieldSpec, 2> kPlaceFields{{
+constexpr std::array<FieldDef, 2> kPlaceFields{{
     {"A&ltitude", "/Exif/Gps/Altitude", FieldKind::Text},
     {"&Time Stamp", "/Exif/Gps/TimeStamp", FieldKind::Time},
 }};

@@ -10,6 +10,8 @@
 
 using namespace TAVLib;
 
+namespace EditorTests {
+
 namespace {
 
 int g_beeps = 0;
@@ -108,3 +110,5 @@ void SaveScreenshot(QWidget& window, const char* name)
         !window.grab().save(QDir(folder).filePath(QString::fromUtf8(name) + QStringLiteral(".png"))))
         qWarning("no screenshot %s in %s", name, qPrintable(folder));
 }
+
+} // namespace EditorTests

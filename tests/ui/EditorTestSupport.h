@@ -11,6 +11,9 @@
 
 #include <string>
 
+// In a namespace of their own: every widget test program compiles all the *Support files.
+namespace EditorTests {
+
 // Builds the tag registry once per test program.
 void UseTagRegistry();
 
@@ -68,3 +71,5 @@ T* FindNamed(QWidget* root, const QString& name)
     }
     return nullptr;
 }
+
+} // namespace EditorTests

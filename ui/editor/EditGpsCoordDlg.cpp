@@ -31,7 +31,7 @@ constexpr uint32_t kMaxMinutes = 60;
 // Longer texts are read only this far.
 constexpr int kMaxNumberLength = 31;
 
-struct EditSpec {
+struct EditPlace {
     const char* name;
     const char* mark;
     int row;
@@ -39,7 +39,7 @@ struct EditSpec {
 };
 
 // Rows and columns in the dialog's grid, after the radio of each notation.
-constexpr std::array<EditSpec, CEditGpsCoordDlg::EditCount> kEditSpecs{{
+constexpr std::array<EditPlace, CEditGpsCoordDlg::EditCount> kEditPlaces{{
     {"DMS degrees", "\u00B0", 2, 0},
     {"DMS minutes", "'", 2, 2},
     {"DMS seconds", "\"", 2, 4},
@@ -114,12 +114,12 @@ CEditGpsCoordDlg::CEditGpsCoordDlg(CoordinateAxis axis, QWidget* parent)
         grid->addWidget(m_radios[mode], mode * 2 - (mode == None ? 0 : 1), 0, 1, 6);
     }
     for (int edit = DmsDegrees; edit < EditCount; ++edit) {
-        const EditSpec& spec = kEditSpecs[edit];
+        const EditPlace& place = kEditPlaces[edit];
         m_edits[edit] = new QLineEdit(this);
-        m_edits[edit]->setAccessibleName(tr(spec.name));
-        m_edits[edit]->setObjectName(QString::fromLatin1(spec.name));
-        grid->addWidget(m_edits[edit], spec.row, spec.column);
-        grid->addWidget(new QLabel(QString::fromUtf8(spec.mark), this), spec.row, spec.column + 1);
+        m_edits[edit]->setAccessibleName(tr(place.name));
+        m_edits[edit]->setObjectName(QString::fromLatin1(place.name));
+        grid->addWidget(m_edits[edit], place.row, place.column);
+        grid->addWidget(new QLabel(QString::fromUtf8(place.mark), this), place.row, place.column + 1);
         connect(m_edits[edit], &QLineEdit::textChanged, this, [this, edit] { OnCoordEdited(static_cast<Edit>(edit)); });
     }
     m_radios[None]->setChecked(true);

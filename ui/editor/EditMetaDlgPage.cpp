@@ -53,9 +53,9 @@ QToolButton* MakeIconButton(QWidget* parent, EditorIcon icon, const QString& nam
 
 } // namespace
 
-QString PlainLabel(const FieldSpec& spec) { return QString::fromUtf8(spec.label).remove(QLatin1Char('&')); }
+QString PlainLabel(const FieldDef& def) { return QString::fromUtf8(def.label).remove(QLatin1Char('&')); }
 
-CEditMetaDlgPage::CEditMetaDlgPage(CTavMetadata& container, const QString& title, std::span<const FieldSpec> fields,
+CEditMetaDlgPage::CEditMetaDlgPage(CTavMetadata& container, const QString& title, std::span<const FieldDef> fields,
                                    QWidget* parent)
     : QWidget(parent), m_container(container), m_title(title), m_runDialog([](QDialog& dialog) { return dialog.exec(); })
 {
@@ -64,37 +64,37 @@ CEditMetaDlgPage::CEditMetaDlgPage(CTavMetadata& container, const QString& title
     // Room for a date and time or a coordinate in the locale's long forms.
     grid->setColumnMinimumWidth(kControlColumn, fontMetrics().averageCharWidth() * kControlChars);
     m_fields.reserve(fields.size());
-    for (const FieldSpec& spec : fields)
-        AddField(spec, static_cast<int>(m_fields.size()), grid);
+    for (const FieldDef& def : fields)
+        AddField(def, static_cast<int>(m_fields.size()), grid);
     grid->setRowStretch(static_cast<int>(m_fields.size()), 1);
     LoadFields();
     ExchangeAll(false);
     UpdateRevertButtons();
 }
 
-void CEditMetaDlgPage::AddField(const FieldSpec& spec, int row, QGridLayout* grid)
+void CEditMetaDlgPage::AddField(const FieldDef& def, int row, QGridLayout* grid)
 {
     FieldRecord& field = m_fields.emplace_back();
-    field.spec = &spec;
+    field.def = &def;
     if (const CTagsRegistryServer* registry = GetTagRegistry())
-        field.tagId = registry->GetTagId(spec.tagPath);
-    const QString name = PlainLabel(spec);
+        field.tagId = registry->GetTagId(def.tagPath);
+    const QString name = PlainLabel(def);
 
-    auto* label = new QLabel(QString::fromUtf8(spec.label), this);
+    auto* label = new QLabel(QString::fromUtf8(def.label), this);
     QWidget* control = CreateControl(field);
     label->setBuddy(field.edit);
     // Explicit as well: a buddy names only controls that are its siblings, and the time picker is not.
     field.edit->setAccessibleName(name);
     grid->addWidget(label, row, kLabelColumn);
     grid->addWidget(control, row, kControlColumn);
-    if (HasDialogButton(spec.kind)) {
-        const EditorIcon icon = spec.kind == FieldKind::DateTime ? EditorIcon::Clock : EditorIcon::Globe;
+    if (HasDialogButton(def.kind)) {
+        const EditorIcon icon = def.kind == FieldKind::DateTime ? EditorIcon::Clock : EditorIcon::Globe;
         field.action = MakeIconButton(this, icon, tr("Edit %1").arg(name));
-        field.action->setObjectName(QStringLiteral("edit:") + QString::fromUtf8(spec.tagPath));
+        field.action->setObjectName(QStringLiteral("edit:") + QString::fromUtf8(def.tagPath));
         grid->addWidget(field.action, row, kActionColumn);
     }
     field.revert = MakeIconButton(this, EditorIcon::Undo, tr("Revert %1").arg(name));
-    field.revert->setObjectName(QStringLiteral("revert:") + QString::fromUtf8(spec.tagPath));
+    field.revert->setObjectName(QStringLiteral("revert:") + QString::fromUtf8(def.tagPath));
     grid->addWidget(field.revert, row, kRevertColumn);
 
     const size_t index = m_fields.size() - 1;
@@ -102,8 +102,8 @@ void CEditMetaDlgPage::AddField(const FieldSpec& spec, int row, QGridLayout* gri
     m_byRevert[field.revert] = index;
     m_byTag[field.tagId] = index;
     ConnectChanges(field);
-    connect(field.revert, &QToolButton::clicked, this, [this, index] {
-        RevertField(m_fields[index]);
+    connect(field.revert, &QToolButton::clicked, this, [this, revert = field.revert] {
+        RevertField(*FindByRevert(revert));
         UpdateRevertButtons();
     });
     if (field.action)
@@ -112,8 +112,8 @@ void CEditMetaDlgPage::AddField(const FieldSpec& spec, int row, QGridLayout* gri
 
 QWidget* CEditMetaDlgPage::CreateControl(FieldRecord& field)
 {
-    const QString objectName = QString::fromUtf8(field.spec->tagPath);
-    switch (field.spec->kind) {
+    const QString objectName = QString::fromUtf8(field.def->tagPath);
+    switch (field.def->kind) {
     case FieldKind::Enum: {
         auto* combo = new QComboBox(this);
         field.edit = combo;
@@ -125,7 +125,7 @@ QWidget* CEditMetaDlgPage::CreateControl(FieldRecord& field)
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         field.timeSet = new QCheckBox(tr("Set"), box);
-        field.timeSet->setAccessibleName(tr("Set %1").arg(PlainLabel(*field.spec)));
+        field.timeSet->setAccessibleName(tr("Set %1").arg(PlainLabel(*field.def)));
         field.timeSet->setObjectName(QStringLiteral("set:") + objectName);
         auto* picker = new QTimeEdit(box);
         picker->setDisplayFormat(QString::fromLatin1(kTimeFormat));
@@ -140,7 +140,7 @@ QWidget* CEditMetaDlgPage::CreateControl(FieldRecord& field)
     case FieldKind::DateTime:
     case FieldKind::Coordinate: {
         auto* edit = new QLineEdit(this);
-        edit->setReadOnly(field.spec->kind != FieldKind::Text);
+        edit->setReadOnly(field.def->kind != FieldKind::Text);
         field.edit = edit;
         break;
     }
@@ -206,7 +206,7 @@ bool CEditMetaDlgPage::ExchangeAll(bool save)
 bool CEditMetaDlgPage::ExchangeField(FieldRecord& field, bool save)
 {
     m_failedControl = nullptr;
-    switch (field.spec->kind) {
+    switch (field.def->kind) {
     case FieldKind::Enum:
         return ExchangeEnum(field, save);
     case FieldKind::Time:

@@ -15,11 +15,8 @@
 
 class QAbstractButton;
 class QCheckBox;
-class QComboBox;
 class QDialog;
 class QGridLayout;
-class QLineEdit;
-class QTimeEdit;
 class QToolButton;
 
 namespace TAVLib {
@@ -31,7 +28,7 @@ class CTagsRegNodeTag;
 // that may be absent. DateTime and Coordinate: a read-only edit filled through the row's dialog button.
 enum class FieldKind { Text, Enum, Time, DateTime, Coordinate };
 
-struct FieldSpec {
+struct FieldDef {
     // With the & of its keyboard shortcut; without it, the control's accessible name.
     const char* label;
     const char* tagPath;
@@ -39,7 +36,7 @@ struct FieldSpec {
 };
 
 struct FieldRecord {
-    const FieldSpec* spec = nullptr;
+    const FieldDef* def = nullptr;
     // 0 when the registry does not know the path: such a field is never loaded or written.
     uint32_t tagId = 0;
     QWidget* edit = nullptr;
@@ -57,7 +54,7 @@ struct FieldRecord {
     std::string shownText;
 };
 
-QString PlainLabel(const FieldSpec& spec);
+QString PlainLabel(const FieldDef& def);
 
 class CEditMetaDlgPage : public QWidget {
     Q_OBJECT
@@ -66,7 +63,7 @@ public:
     using DialogRunner = std::function<int(QDialog&)>;
 
     // The fields load from the container now; it must outlive the page.
-    CEditMetaDlgPage(TAVLib::CTavMetadata& container, const QString& title, std::span<const FieldSpec> fields,
+    CEditMetaDlgPage(TAVLib::CTavMetadata& container, const QString& title, std::span<const FieldDef> fields,
                      QWidget* parent = nullptr);
 
     const QString& Title() const { return m_title; }
@@ -81,7 +78,6 @@ public:
     FieldRecord* FindByEdit(const QWidget* edit);
     FieldRecord* FindByRevert(const QAbstractButton* revert);
     FieldRecord* FindByTag(uint32_t tagId);
-    std::span<const FieldRecord> Fields() const { return m_fields; }
 
     void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 
@@ -93,10 +89,9 @@ protected:
     // Gives the field a new value from a dialog: shown, marked modified, revert enabled.
     void SetFieldValue(FieldRecord& field, const TAVLib::CTavVarPtr& value);
     std::vector<FieldRecord>& MutableFields() { return m_fields; }
-    bool IsExchangeReady() const { return m_exchangeReady; }
 
 private:
-    void AddField(const FieldSpec& spec, int row, QGridLayout* grid);
+    void AddField(const FieldDef& def, int row, QGridLayout* grid);
     QWidget* CreateControl(FieldRecord& field);
     void LoadFields();
     void ConnectChanges(FieldRecord& field);

@@ -10,7 +10,7 @@ using namespace TAVLib;
 
 namespace {
 
-constexpr std::array<FieldSpec, 7> kGpsFields{{
+constexpr std::array<FieldDef, 7> kGpsFields{{
     {"L&atitudeRef", "/Exif/Gps/LatitudeRef", FieldKind::Enum},
     {"&Latitude", "/Exif/Gps/Latitude", FieldKind::Coordinate},
     {"L&ongitudeRef", "/Exif/Gps/LongitudeRef", FieldKind::Enum},
@@ -41,7 +41,7 @@ CEditMetaExifGpsDlgPage::CEditMetaExifGpsDlgPage(CTavMetadata& container, QWidge
 void CEditMetaExifGpsDlgPage::EditField(FieldRecord& field)
 {
     const auto row = std::ranges::find_if(kCoordinateRows, [&](const CoordinateRow& each) {
-        return std::strcmp(each.path, field.spec->tagPath) == 0;
+        return std::strcmp(each.path, field.def->tagPath) == 0;
     });
     if (row == kCoordinateRows.end())
         return;

@@ -8,7 +8,7 @@ using namespace TAVLib;
 
 namespace {
 
-constexpr std::array<FieldSpec, 9> kGeneralFields{{
+constexpr std::array<FieldDef, 9> kGeneralFields{{
     {"Camera M&odel", "/Exif/Image/Model", FieldKind::Text},
     {"Camera Ma&nufacturer", "/Exif/Image/Make", FieldKind::Text},
     {"&Artist", "/Exif/Image/Artist", FieldKind::Text},
@@ -39,7 +39,7 @@ void CEditMetaGeneralDlgPage::EditField(FieldRecord& field)
     if (!dialog.ShiftAllDates())
         return;
     for (FieldRecord& other : MutableFields()) {
-        if (&other != &field && other.spec->kind == FieldKind::DateTime && HoldsExifDate(other.loaded.Get()))
+        if (&other != &field && other.def->kind == FieldKind::DateTime && HoldsExifDate(other.loaded.Get()))
             SetFieldValue(other, result->Clone());
     }
 }
