@@ -410,7 +410,7 @@ private slots:
         QFETCH(QString, command);
         QCOMPARE(RegisterNow(), S_OK);
         const QString other = QStringLiteral("other.jpg");
-        Photo(other);
+        const QByteArray otherBefore = Content(Photo(other));
         for (const QString& name : AwkwardNames) {
             const QString photo = Photo(name);
             const QByteArray before = Content(photo);
@@ -426,6 +426,7 @@ private slots:
             }
         }
         QCOMPARE(QDir(Photos()).entryList(QDir::Files).size(), AwkwardNames.size() + 1);
+        QCOMPARE(Content(Photos() + u'/' + other), otherBefore);
     }
 
     void installedImportEntriesApplyTheChosenFile_data()
