@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the Properties window and the editor for a few sample photos under Xvfb into
+# Renders the Properties window, the editor and its dialogs for a few sample photos under Xvfb into
 # docs/screenshots/*.png, as a person sees them. Usage: tools/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,4 +21,9 @@ shoot --screenshot "$out/properties-exif.png" --tab Exif "$samples/cameras/gps_D
 shoot --screenshot "$out/properties-iptc.png" --tab Iptc "$samples/formats/Reagan.tiff"
 shoot --screenshot "$out/properties-xmp.png" --tab Xmp "$samples/xmp-iptc/BlueSquare.jpg"
 shoot --screenshot-editor "$out/editor.png" "$samples/cameras/Canon_40D.jpg"
+# The editor's tests leave pictures of its pages and dialogs in each state when asked to.
+for test in EditMetaGeneralDlgPageTest EditMetaExifGpsDlgPageTest; do
+    XDG_CONFIG_HOME=$config TAGROVE_SCREENSHOT_DIR=$PWD/$out \
+        xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/$test" >/dev/null
+done
 echo "written: $(ls "$out")"
