@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 
 #include <cstdio>
@@ -23,7 +24,7 @@ struct PropertiesArguments {
 };
 
 constexpr auto Usage =
-    "usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] [--tab FAMILY] IMAGE\n";
+    "usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] [--tab FAMILY] [--] IMAGE\n";
 
 QString* OptionValue(PropertiesArguments& parsed, const QString& option)
 {
@@ -40,14 +41,18 @@ QString FromArgument(const std::string& arg) { return QFile::decodeName(QByteArr
 
 bool ParseArguments(std::span<const std::string> args, PropertiesArguments& parsed)
 {
+    bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const QString arg = FromArgument(args[i]);
-        if (QString* value = OptionValue(parsed, arg); value && i + 1 < args.size())
+        if (!optionsEnded && arg == QLatin1String("--"))
+            optionsEnded = true;
+        else if (QString* value = optionsEnded ? nullptr : OptionValue(parsed, arg); value && i + 1 < args.size())
             *value = FromArgument(args[++i]);
-        else if (arg.startsWith(QLatin1String("--")) || !parsed.image.isEmpty())
+        else if ((!optionsEnded && arg.startsWith(QLatin1String("--"))) || !parsed.image.isEmpty())
             return false;
         else
-            parsed.image = arg;
+            // The File tab shows where the photo is, whatever folder the window was started from.
+            parsed.image = QFileInfo(arg).absoluteFilePath();
     }
     return !parsed.image.isEmpty() && (parsed.screenshot.isEmpty() || parsed.editorScreenshot.isEmpty());
 }

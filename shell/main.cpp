@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     if (command == "properties")
         return RunProperties(rest);
     std::fputs("usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] "
-               "[--tab FAMILY] IMAGE\n"
+               "[--tab FAMILY] [--] IMAGE\n"
                "       tagrove-desktop invoke export-xml|export-csv|import-xml|import-csv|clear [--] FILE...\n"
                "       tagrove-desktop register|unregister [--system]\n",
                stderr);

@@ -1,6 +1,7 @@
 // `tagrove-desktop properties`: its arguments and the screenshot modes, offscreen.
 #include "shell/PropertiesCommand.h"
 
+#include <QDir>
 #include <QImage>
 #include <QMetaType>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ private slots:
     void screenshotsArePaintedWindows_data();
     void screenshotsArePaintedWindows();
     void anUnknownTabIsAnError();
+    void anImageNamedLikeAnOptionOpensAfterTheEndOfOptions();
 
 private:
     QTemporaryDir m_config;
@@ -84,6 +86,19 @@ void PropertiesCommandTest::anUnknownTabIsAnError()
     QTemporaryDir folder;
     QCOMPARE(Run({"--screenshot", folder.filePath("shot.png").toStdString(), "--tab", "Iptc", Photo}), 1);
     QVERIFY(!QFile::exists(folder.filePath("shot.png")));
+}
+
+void PropertiesCommandTest::anImageNamedLikeAnOptionOpensAfterTheEndOfOptions()
+{
+    QTemporaryDir folder;
+    QVERIFY(QFile::copy(QString::fromStdString(Photo), folder.filePath(QStringLiteral("--tab"))));
+    const QString out = folder.filePath(QStringLiteral("shot.png"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const int status = Run({"--screenshot", out.toStdString(), "--", "--tab"});
+    QDir::setCurrent(before);
+    QCOMPARE(status, 0);
+    QVERIFY(!QImage(out).isNull());
 }
 
 QTEST_MAIN(PropertiesCommandTest)
