@@ -1,5 +1,6 @@
 #include "shell/TagroveShlExt.h"
 
+#include "image/SaveInPlace.h"
 #include "image/WriteBack.h"
 #include "shell/DesktopSettings.h"
 #include "shell/ImageTypes.h"
@@ -174,14 +175,7 @@ TavResult CTagroveShlExt::Clear(CTavImage& image)
 // The new content is written beside the image, read back and checked, and only then renamed over it.
 TavResult CTagroveShlExt::CommitToFile(CTavImage& image)
 {
-    std::vector<uint8_t> bytes;
-    TavResult result = image.SaveToMemory(bytes);
-    if (Succeeded(result)) {
-        TavWriteBackOptions options;
-        options.recycleReplacedFile = m_recycleReplacedFile;
-        options.verify = [&image](const std::string& tempPath) { return image.VerifySaved(tempPath); };
-        result = WriteBack(image.GetPath(), bytes, options);
-    }
+    const TavResult result = SaveImageInPlace(image, m_recycleReplacedFile);
     if (Failed(result))
         ShowError(QStringLiteral("The image \"%1\" could not be written: %2.").arg(Shown(image.GetPath()), Reason(result)));
     return result;
