@@ -278,14 +278,13 @@ TEST_F(MakerNoteTables, DescriptionsComeFromTheEngine)
     }
 }
 
-// Once AddExifTags builds the whole EXIF family, the maker-note groups come after Thumbnail.
+// The maker-note groups come after Thumbnail.
 TEST(MakerNoteRegistry, GroupsSitBetweenThumbnailAndMakerNote)
 {
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
     const auto* exif = TavCast<CTagsRegNodeContainer>(registry.FindNode("/Exif"));
-    if (!exif || !registry.FindNode("/Exif/Thumbnail"))
-        GTEST_SKIP() << "the registry has no EXIF table yet";
+    ASSERT_TRUE(exif && registry.FindNode("/Exif/Thumbnail"));
     std::vector<int32_t> numbers;
     for (const CTagsRegNodePtr& group : exif->GetChildren())
         numbers.push_back(group->GetNumber());
