@@ -1,6 +1,7 @@
 #include "image/ExivEngine.h"
 
 #include "core/TavVarPlain.h"
+#include "image/JpegResources.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
 
@@ -242,6 +243,9 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         const Exiv2::DataBuf out = io.read(static_cast<long>(io.size()));
         io.close();
         bytes.assign(out.pData_, out.pData_ + out.size_);
+        // The engine keeps the IPTC of a second Photoshop segment, which other readers find.
+        if (image.iptcData().empty())
+            RemoveJpegIptcResources(bytes);
     } catch (const Exiv2::AnyError& error) {
         return error.code() == kEngineWritingUnsupported ? TAV_E_IMAGE_WRITENOTSUPPORTED : TAV_E_METADATA_WRITE;
     } catch (const std::exception&) {

@@ -225,3 +225,24 @@ TEST(ExchangeFile, UnreadablePathsAreReportedAndEmptyFilesReadEmpty)
     EXPECT_TRUE(ReadWholeFile(empty.Path(), bytes));
     EXPECT_EQ(bytes, "");
 }
+
+// Each record once looked its occurrence up from the start of the list (quadratic in the
+// number of keywords); all of them must still land in file order, the existing ones first.
+TEST_F(CsvImport, ManyRepeatedLinesSetAndAppendOccurrencesInOrder)
+{
+    const CTavMetadataPtr image = Loaded({{kKeywords, Ascii("k0")}, {kCity, Ascii("Paris")}, {kKeywords, Ascii("old")}});
+    std::vector<std::string> keywords;
+    std::string file = kHeader;
+    for (int i = 0; i < 5000; ++i) {
+        keywords.push_back("k" + std::to_string(i));
+        file += "\"/Iptc/Application/Keywords\", \"" + keywords.back() + "\"\r\n";
+    }
+    TavImportReport report;
+
+    ASSERT_TRUE(ApplyCsvImport(*image, file, &report));
+
+    EXPECT_EQ(Occurrences(*image, kKeywords), keywords);
+    EXPECT_EQ(report.unchanged, 1);
+    EXPECT_EQ(report.applied, 4999);
+    EXPECT_EQ(Text(image->GetValue(kCity)), "Paris");
+}

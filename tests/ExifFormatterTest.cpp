@@ -198,3 +198,13 @@ TEST_F(ExifFormatters, RefuseMalformedTexts)
         EXPECT_FALSE(Tag(c.path).CreateValueFromText(value, c.text)) << c.path << " " << c.text;
     }
 }
+
+// Its codes combine the two elements ("2 1" is 513); comparing the first alone never matched.
+TEST_F(ExifFormatters, SubSamplingShowsTheNameOfItsTwoElements)
+{
+    CTavVarShort subSampling;
+    subSampling.SetElements({2, 1});
+    EXPECT_EQ(Display("/Exif/Image/YCbCrSubSampling", subSampling.Clone()), "YCbCr4:2:2");
+    subSampling.SetElements({2, 2});
+    EXPECT_EQ(Display("/Exif/Image/YCbCrSubSampling", subSampling.Clone()), "YCbCr4:2:0");
+}

@@ -298,3 +298,36 @@ TEST(MakerNoteRegistry, GroupsSitBetweenThumbnailAndMakerNote)
     CTavVarShort macro(1, uint16_t(1));
     EXPECT_EQ(registry.GetTagDisplayText(MakeTagId(TagFamilyExif, 13, 0x0001), &macro), "On");
 }
+
+// An enumeration compared the first element alone, so these always showed "<undefined>".
+TEST_F(MakerNoteTables, CodesOverSeveralElementsCombineThemMostSignificantFirst)
+{
+    const uint8_t continuous[] = {1, 0, 0, 0}, kLens[] = {1, 0, 9, 9}, hiSpeed[] = {0, 1, 0};
+    CTavVarUndefined driveMode, pictureMode;
+    driveMode.SetBytes(continuous, 4);
+    pictureMode.SetBytes(hiSpeed, 3);
+    const struct {
+        const char* path;
+        CTavVarPtr value;
+        const char* text;
+    } cases[] = {
+        {"/Exif/PentaxMN/DriveMode", driveMode.Clone(), "Continuous"},
+        {"/Exif/PentaxMN/PictureMode", pictureMode.Clone(), "Hi-speed Program"},
+        {"/Exif/PentaxMN/LensType", MakeTav<CTavVarByte>(kLens, 4), "K or M Lens"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m_registry.GetTagDisplayText(m_registry.GetTagId(c.path), c.value.Get()), c.text) << c.path;
+}
+
+// Cameras and the engine number these 0x8000 and up.
+TEST_F(MakerNoteTables, PanasonicRowsCarryTheNumbersFilesUse)
+{
+    const struct {
+        const char* name;
+        uint16_t number;
+    } cases[] = {{"MakerNoteVersion", 0x8000}, {"SceneMode", 0x8001}, {"WBRedLevel", 0x8004},
+                 {"WBGreenLevel", 0x8005},     {"WBBlueLevel", 0x8006}, {"BabyAge2", 0x8010}};
+    for (const auto& c : cases)
+        EXPECT_EQ(m_registry.GetTagId(std::string("/Exif/PanasonicMN/") + c.name), MakeTagId(TagFamilyExif, 46, c.number))
+            << c.name;
+}
