@@ -192,6 +192,10 @@ TEST_F(ExifFormatters, RefuseMalformedTexts)
         {"/Exif/Gps/Altitude", "-5"},
         {"/Exif/Gps/Altitude", "1e300"},
         {"/Exif/Gps/TimeStamp", "-1:30:00"},
+        // Leading digits are not a number: these once stored 46, 12:30:15 and 100.
+        {"/Exif/Gps/Altitude", "46,5"},
+        {"/Exif/Gps/TimeStamp", "12:30:15:99"},
+        {"/Exif/Gps/Altitude", "100 ft"},
     };
     for (const auto& c : cases) {
         CTavVarPtr value;
