@@ -1,6 +1,9 @@
 // Every EXIF datum that the exiv2 tool lists in the samples loads with its stored type and
 // count, shows, and (unless internal) exports.
+#include "ScratchFolder.h"
+
 #include "core/TavVar.h"
+#include "exchange/ImportReport.h"
 #include "image/TavImage.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
@@ -37,6 +40,41 @@ struct Datum {
     int32_t count;
     friend auto operator<=>(const Datum&, const Datum&) = default;
 };
+
+std::string OutputOf(const std::string& command)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[4096];
+    for (size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        out.append(buffer, n);
+    return out;
+}
+
+// What a rewrite changes by design: offsets and the pointers to directories, the maker note's
+// raw bytes (its offsets move with it), and what every save adds (the computed aperture, the
+// GPS version and map datum).
+bool MovesWithEveryWrite(const std::string& line)
+{
+    for (const char* part : {"Offset", "Tag ", "JPEGInterchangeFormat", "Exif.Photo.MakerNote ", "ApertureValue",
+                             "GPSVersionID", "GPSMapDatum"}) {
+        if (line.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The exiv2 tool's key, type and value of every EXIF, IPTC and XMP datum, one per line.
+std::string EngineValues(const std::string& path)
+{
+    std::istringstream lines(OutputOf("exiv2 -PEIXkyv '" + path + "' 2>/dev/null"));
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (!MovesWithEveryWrite(line))
+            kept += line + "\n";
+    }
+    return kept;
+}
 
 bool CountsElements(int32_t type) { return type != TavTypeAscii && type != TavTypeUndefined; }
 
@@ -120,4 +158,38 @@ TEST(EngineCoverage, EveryExifDatumTheEngineListsLoadsWithItsStoredTypeAndCount)
         }
     }
     EXPECT_GT(compared, 1500);
+}
+
+// An unedited export imported back changes nothing that the engine's own rewrite keeps: both
+// copies get the same one edit, and the exiv2 tool must list the same values for them.
+TEST(EngineCoverage, AnUneditedImportKeepsWhatTheEnginesOwnRewriteKeeps)
+{
+    const std::filesystem::path samples = TAGROVE_SAMPLES;
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    ScratchFolder folder;
+    int compared = 0;
+    for (const char* kind : {"cameras", "makernotes", "xmp-iptc", "formats"}) {
+        for (const auto& file : std::filesystem::directory_iterator(samples / kind)) {
+            const std::string engineCopy = folder.Path() + "/engine-" + file.path().filename().string();
+            const std::string ourCopy = folder.Path() + "/ours-" + file.path().filename().string();
+            std::filesystem::copy_file(file.path(), engineCopy);
+            if (std::system(("exiv2 -M'set Exif.Image.Artist Ascii Z' '" + engineCopy + "' 2>/dev/null").c_str()) != 0)
+                continue;
+            const CTavImagePtr image = OpenImage(file.path().string());
+            if (!image || Failed(image->Load()))
+                continue;
+            bool understood = false;
+            TavImportReport report;
+            ASSERT_EQ(image->ExportXml(ourCopy + ".xml"), S_OK);
+            image->ImportXml(ourCopy + ".xml", &understood, &report);
+            EXPECT_EQ(report.applied, 0) << file.path();
+            ASSERT_TRUE(image->GetMetadata()->SetValueFromText(registry.GetTagId("/Exif/Image/Artist"), "Z"));
+            if (Failed(image->Save(ourCopy)))
+                continue;
+            EXPECT_EQ(EngineValues(ourCopy), EngineValues(engineCopy)) << file.path();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 25);
 }
