@@ -3,10 +3,10 @@
 #include "core/TavTextUtil.h"
 
 #include <charconv>
-#include <cstdio>
-#include <system_error>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <system_error>
 #include <type_traits>
 
 namespace TAVLib {
