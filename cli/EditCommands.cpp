@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 
+#include "core/TavVarDate.h"
 #include "registry/TagsRegistry.h"
 
 #include <cstdio>
@@ -55,6 +56,18 @@ bool Add(const CTagsRegNodeTag& tag, const std::string& file, const Assignment& 
     return true;
 }
 
+// Why a parsed value has nothing to act on in the image, or nullptr: a date shift moves the
+// stored date, and a time typed without its zone takes the stored one.
+const char* MissingBase(const CTavVar& value, const CTavVar* held)
+{
+    if (IsClass(&value, CTavVarExifDateTime::ClassInfo) &&
+        static_cast<const CTavVarExifDateTime&>(value).GetMode() != '=' && !IsClass(held, CTavVarExifDateTime::ClassInfo))
+        return "the image holds no date to shift";
+    if (IsClass(&value, CTavVarIptcTime::ClassInfo) && !value.IsValid() && !IsClass(held, CTavVarIptcTime::ClassInfo))
+        return "the image stores no time zone for this time, and a typed time has none";
+    return nullptr;
+}
+
 // Applies one PATH=TEXT to the working copy (an empty text marks the tag for removal), or keeps
 // a PATH+=TEXT for adding after the merge.
 bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std::string& file, const Assignment& a,
@@ -76,10 +89,18 @@ bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std
     if (a.append)
         return Add(*tag, file, a, additions);
     const uint32_t id = CTagsRegistryServer::GetNodeTagId(tag);
+    const CTavVarPtr held = working.GetValue(id);
     const bool applied = a.text.empty() ? working.SetValue(id, {}) : working.SetValueFromText(id, a.text);
-    if (!applied)
+    if (!applied) {
         ReportError(file, a.path + ": '" + a.text + "' is not a valid value for this tag");
-    return applied;
+        return false;
+    }
+    const CTavVarPtr value = working.GetValue(id);
+    if (const char* reason = value ? MissingBase(*value, held.Get()) : nullptr) {
+        ReportError(file, a.path + ": " + reason);
+        return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 
+#include "exchange/ImportReport.h"
 #include "registry/TagsRegistry.h"
 
 #include <cstdio>
@@ -29,6 +30,15 @@ bool ParseFormat(std::string_view option, ExchangeFormat& format)
 std::string ExchangePath(const CTavImage& image, ExchangeFormat format)
 {
     return image.GetPath() + (format == ExchangeFormat::Xml ? ".xml" : ".txt");
+}
+
+// On stderr, so that a user sees what was not applied (XMP records, read-only tags).
+void PrintImportReport(const std::string& file, const TavImportReport& report)
+{
+    for (const TavSkippedRecord& skipped : report.skipped)
+        std::fprintf(stderr, "tagrove: %s: skipped %s: %s\n", file.c_str(), skipped.path.c_str(), skipped.reason.c_str());
+    std::fprintf(stderr, "tagrove: %s: %d records applied, %d unchanged, %d skipped, %d entries removed\n",
+                 file.c_str(), report.applied, report.unchanged, static_cast<int>(report.skipped.size()), report.removed);
 }
 
 } // namespace
@@ -75,15 +85,24 @@ int RunImport(Arguments args)
     if (!image)
         return 1;
     bool understood = false;
+    TavImportReport report;
     if (format == ExchangeFormat::Xml)
-        image->ImportXml(exchangeFile, &understood);
+        image->ImportXml(exchangeFile, &understood, &report);
     else
-        image->ImportCsv(exchangeFile, &understood);
+        image->ImportCsv(exchangeFile, &understood, &report);
     if (!understood) {
         ReportError(exchangeFile, format == ExchangeFormat::Xml ? "cannot be read as an XML exchange file"
                                                                 : "cannot be read as a CSV exchange file");
         return 1;
     }
+    if (report.Records() == 0) {
+        ReportError(exchangeFile, "nothing to import; the image was not changed");
+        return 1;
+    }
+    PrintImportReport(exchangeFile, report);
+    // Nothing to write: a save would only rewrite what the file already holds.
+    if (!report.ChangesImage())
+        return 0;
     return WriteImageBack(*image) ? 0 : 1;
 }
 

@@ -33,8 +33,12 @@ CTavVarPtr CreateValueForType(int32_t code)
         return MakeTav<CTavVarLong>();
     case TavTypeRational:
         return MakeTav<CTavVarRational>();
+    case TavTypeSByte:
+        return MakeTav<CTavVarSByte>();
     case TavTypeUndefined:
         return MakeTav<CTavVarUndefined>();
+    case TavTypeSShort:
+        return MakeTav<CTavVarSShort>();
     case TavTypeSLong:
         return MakeTav<CTavVarSLong>();
     case TavTypeSRational:

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -358,14 +359,18 @@ bool CTavVarExifGpsCoord::GetText(std::string& out, int32_t) const
 
 bool CTavVarExifGpsCoord::SetText(std::string_view text, int32_t)
 {
+    // Every token must be a whole number: "46,5" is not 46 degrees.
     std::vector<double> numbers;
-    ForEachToken(WithoutUtf8DegreeSigns(text), kCoordSeparators, [&](const std::string& token) {
-        double number;
-        if (numbers.size() == 3 || std::sscanf(token.c_str(), "%lf", &number) != 1)
+    const bool parsed = ForEachToken(WithoutUtf8DegreeSigns(text), kCoordSeparators, [&](const std::string& token) {
+        char* end = nullptr;
+        const double number = std::strtod(token.c_str(), &end);
+        if (numbers.size() == 3 || end != token.c_str() + token.size())
             return false;
         numbers.push_back(number);
         return true;
     });
+    if (!parsed)
+        return false;
     switch (numbers.size()) {
     case 1:
         return SetDegrees(numbers[0]);

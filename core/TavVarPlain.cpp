@@ -3,9 +3,10 @@
 #include "core/TavTextUtil.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <system_error>
 #include <type_traits>
 
 namespace TAVLib {
@@ -31,9 +32,16 @@ void WriteU32(uint8_t* p, uint32_t v, int byteOrder)
 
 // Raw element codecs, one overload per element type.
 void ReadElement(const uint8_t* p, int, uint8_t& e) { e = *p; }
+void ReadElement(const uint8_t* p, int, int8_t& e) { e = static_cast<int8_t>(*p); }
 void ReadElement(const uint8_t* p, int order, uint16_t& e)
 {
     e = order == TavBigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
+}
+void ReadElement(const uint8_t* p, int order, int16_t& e)
+{
+    uint16_t raw;
+    ReadElement(p, order, raw);
+    e = static_cast<int16_t>(raw);
 }
 void ReadElement(const uint8_t* p, int order, uint32_t& e) { e = ReadU32(p, order); }
 void ReadElement(const uint8_t* p, int order, int32_t& e) { e = static_cast<int32_t>(ReadU32(p, order)); }
@@ -52,6 +60,8 @@ void WriteElement(uint8_t* p, int order, uint16_t e)
     p[0] = static_cast<uint8_t>(order == TavBigEndian ? e >> 8 : e);
     p[1] = static_cast<uint8_t>(order == TavBigEndian ? e : e >> 8);
 }
+void WriteElement(uint8_t* p, int, int8_t e) { *p = static_cast<uint8_t>(e); }
+void WriteElement(uint8_t* p, int order, int16_t e) { WriteElement(p, order, static_cast<uint16_t>(e)); }
 void WriteElement(uint8_t* p, int order, uint32_t e) { WriteU32(p, e, order); }
 void WriteElement(uint8_t* p, int order, int32_t e) { WriteU32(p, static_cast<uint32_t>(e), order); }
 void WriteElement(uint8_t* p, int order, TavRational e)
@@ -91,6 +101,8 @@ void FormatElement(std::string& out, uint8_t e)
     out += e < 16 ? ' ' : kHex[e >> 4];
     out += kHex[e & 15];
 }
+void FormatElement(std::string& out, int8_t e) { AppendDecimal(out, int{e}); }
+void FormatElement(std::string& out, int16_t e) { AppendDecimal(out, e); }
 void FormatElement(std::string& out, uint16_t e) { AppendDecimal(out, e); }
 void FormatElement(std::string& out, uint32_t e) { AppendDecimal(out, e); }
 void FormatElement(std::string& out, int32_t e) { AppendDecimal(out, e); }
@@ -120,38 +132,42 @@ void FormatElement(std::string& out, TavSRational e)
     AppendFraction(out, static_cast<int32_t>(e.numerator / divisor), static_cast<int32_t>(e.denominator / divisor));
 }
 
-// Token parsers follow scanf, so "12abc" reads as 12. Bytes are read as the hexadecimal they
-// are printed in, so that an exported byte value imports unchanged.
-template <class Element>
-bool ParseInteger(const std::string& token, const char* format, Element& e)
+// A token is a number only when all of it is: "0x19", "46,5" or "-1" for an unsigned element
+// would otherwise store something else than what was typed. Bytes are read as the hexadecimal
+// they are printed in, so that an exported byte value imports unchanged.
+template <class Number>
+bool ParseWhole(std::string_view token, Number& e, int base = 10)
 {
-    std::conditional_t<std::is_signed_v<Element>, int, unsigned> v;
-    if (std::sscanf(token.c_str(), format, &v) != 1)
+    // A plus sign is a number's own, though from_chars refuses it.
+    if (token.size() > 1 && token[0] == '+' && token[1] != '-')
+        token.remove_prefix(1);
+    const char* end = token.data() + token.size();
+    const auto [ptr, error] = std::from_chars(token.data(), end, e, base);
+    return error == std::errc() && ptr == end;
+}
+bool ParseElement(std::string_view token, uint8_t& e) { return ParseWhole(token, e, 16); }
+bool ParseElement(std::string_view token, int8_t& e) { return ParseWhole(token, e); }
+bool ParseElement(std::string_view token, uint16_t& e) { return ParseWhole(token, e); }
+bool ParseElement(std::string_view token, int16_t& e) { return ParseWhole(token, e); }
+bool ParseElement(std::string_view token, uint32_t& e) { return ParseWhole(token, e); }
+bool ParseElement(std::string_view token, int32_t& e) { return ParseWhole(token, e); }
+// "n/d", or a whole number n meaning n/1.
+template <class Fraction, class Part>
+bool ParseFraction(std::string_view token, Fraction& e)
+{
+    const size_t slash = token.find('/');
+    Part numerator{}, denominator = 1;
+    if (!ParseWhole(token.substr(0, slash), numerator) ||
+        (slash != std::string_view::npos && !ParseWhole(token.substr(slash + 1), denominator)))
         return false;
-    e = static_cast<Element>(v);
+    e = {numerator, denominator};
     return true;
 }
-bool ParseElement(const std::string& token, uint8_t& e) { return ParseInteger(token, "%x", e); }
-bool ParseElement(const std::string& token, uint16_t& e) { return ParseInteger(token, "%u", e); }
-bool ParseElement(const std::string& token, uint32_t& e) { return ParseInteger(token, "%u", e); }
-bool ParseElement(const std::string& token, int32_t& e) { return ParseInteger(token, "%i", e); }
-bool ParseElement(const std::string& token, TavRational& e)
-{
-    unsigned n, d;
-    if (std::sscanf(token.c_str(), "%u/%u", &n, &d) != 2)
-        return false;
-    e = {n, d};
-    return true;
-}
-bool ParseElement(const std::string& token, TavSRational& e)
-{
-    int n, d;
-    if (std::sscanf(token.c_str(), "%i/%i", &n, &d) != 2)
-        return false;
-    e = {n, d};
-    return true;
-}
+bool ParseElement(std::string_view token, TavRational& e) { return ParseFraction<TavRational, uint32_t>(token, e); }
+bool ParseElement(std::string_view token, TavSRational& e) { return ParseFraction<TavSRational, int32_t>(token, e); }
 
+constexpr int32_t RawSize(int8_t) { return 1; }
+constexpr int32_t RawSize(int16_t) { return 2; }
 constexpr int32_t RawSize(uint8_t) { return 1; }
 constexpr int32_t RawSize(uint16_t) { return 2; }
 constexpr int32_t RawSize(uint32_t) { return 4; }
@@ -274,24 +290,31 @@ bool CTavVarArray<Derived, Element, Code>::GetText(std::string& out, int32_t max
 template <class Derived, class Element, uint16_t Code>
 bool CTavVarArray<Derived, Element, Code>::SetText(std::string_view text, int32_t)
 {
+    // Tokens replace the elements from the first on; one that does not parse refuses the whole text.
+    std::vector<Element> elements = m_elements;
     size_t index = 0;
-    ForEachToken(text, kArraySeparators, [&](const std::string& token) {
+    const bool parsed = ForEachToken(text, kArraySeparators, [&](const std::string& token) {
         Element element{};
         if (!ParseElement(token, element))
             return false;
-        if (index == m_elements.size())
-            m_elements.push_back(element);
+        if (index == elements.size())
+            elements.push_back(element);
         else
-            m_elements[index] = element;
+            elements[index] = element;
         ++index;
         return true;
     });
-    return !m_elements.empty();
+    if (!parsed || elements.empty())
+        return false;
+    m_elements = std::move(elements);
+    return true;
 }
 
 template class CTavVarArray<CTavVarByte, uint8_t, TavTypeByte>;
 template class CTavVarArray<CTavVarUndefined, uint8_t, TavTypeUndefined>;
+template class CTavVarArray<CTavVarSByte, int8_t, TavTypeSByte>;
 template class CTavVarArray<CTavVarShort, uint16_t, TavTypeShort>;
+template class CTavVarArray<CTavVarSShort, int16_t, TavTypeSShort>;
 template class CTavVarArray<CTavVarLong, uint32_t, TavTypeLong>;
 template class CTavVarArray<CTavVarSLong, int32_t, TavTypeSLong>;
 template class CTavVarArray<CTavVarRational, TavRational, TavTypeRational>;

@@ -78,6 +78,20 @@ public:
     using CTavVarArray::CTavVarArray;
 };
 
+// The signed kinds exist for data a file stores signed where a table says unsigned, or for
+// tags the tables do not know.
+class CTavVarSByte final : public CTavVarArray<CTavVarSByte, int8_t, TavTypeSByte> {
+    TAV_DECLARE_CLASS(CTavVarSByte, CTavVar)
+public:
+    using CTavVarArray::CTavVarArray;
+};
+
+class CTavVarSShort final : public CTavVarArray<CTavVarSShort, int16_t, TavTypeSShort> {
+    TAV_DECLARE_CLASS(CTavVarSShort, CTavVar)
+public:
+    using CTavVarArray::CTavVarArray;
+};
+
 class CTavVarLong final : public CTavVarArray<CTavVarLong, uint32_t, TavTypeLong> {
     TAV_DECLARE_CLASS(CTavVarLong, CTavVar)
 public:

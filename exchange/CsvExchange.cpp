@@ -67,14 +67,17 @@ void ForEachLine(std::string_view text, Take take)
     }
 }
 
-void MarkValuesChanged(CTavMetadata& metadata)
+void ApplyLine(CTavOccurrenceImport& import, const CsvPair& pair, TavImportReport& report)
 {
-    // An entry without a value is a deletion mark once changed: only entries already marked stay so.
-    for (MetadataPosition p = metadata.GetFirst(); p; metadata.GetNext(p)) {
-        MetadataEntry& entry = metadata.GetEntry(p);
-        if (entry.value)
-            entry.status = EntryChanged;
-    }
+    const CTagsRegNodeTag* tag = FindImportedTag(pair.path);
+    if (!tag)
+        report.skipped.push_back({std::string(pair.path), kSkipUnknownTag});
+    else if (tag->GetFlags() & (TagReadOnly | TagInternal))
+        report.skipped.push_back({std::string(pair.path), kSkipReadOnly});
+    else if (GetFamilyNumber(CTagsRegistryServer::GetNodeTagId(tag)) == TagFamilyXmp)
+        import.Skip(*tag, kSkipXmp);
+    else
+        import.Apply(*tag, pair.value);
 }
 
 } // namespace
@@ -106,25 +109,23 @@ std::string BuildCsvExport(const CTavMetadata* metadata)
     return out;
 }
 
-bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes)
+bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes, TavImportReport* report)
 {
+    TavImportReport ignored;
+    report = report ? report : &ignored;
     // A text file holds no zero byte; this refuses images and UTF-16 files picked by mistake.
     if (fileBytes.find('\0') != std::string_view::npos)
         return false;
     // Spreadsheets save UTF-8 text with one.
     if (fileBytes.starts_with(kByteOrderMark))
         fileBytes.remove_prefix(kByteOrderMark.size());
-    CTavOccurrenceImport import(metadata);
+    CTavOccurrenceImport import(metadata, *report);
     ForEachLine(fileBytes, [&](std::string_view line) {
         CsvPair pair;
-        if (!ReadPair(line, pair))
-            return;
-        // Tag flags are not consulted: saving decides what reaches the image.
-        if (const CTagsRegNodeTag* tag = FindImportedTag(pair.path))
-            import.Apply(CTagsRegistryServer::GetNodeTagId(tag), pair.value);
+        if (ReadPair(line, pair))
+            ApplyLine(import, pair, *report);
     });
     import.Finish();
-    MarkValuesChanged(metadata);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The CSV exchange file: a header line, then one "path", "value" line per exported entry.
 #pragma once
 
+#include "exchange/ImportReport.h"
 #include "registry/TagsRegistry.h"
 
 #include <string>
@@ -17,8 +18,9 @@ void WriteCsvFamily(const CTavMetadata& metadata, std::string& out, TagFamily fa
 // Without a container, the header alone.
 std::string BuildCsvExport(const CTavMetadata* metadata);
 
-// Applies the EXIF, IPTC and XMP lines of an exchange file; afterwards every entry that holds
-// a value is marked changed. False, with nothing changed, for bytes that are not text.
-bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes);
+// Applies the EXIF and IPTC lines of an exchange file (XMP lines are reported, not applied: XMP
+// is not written back) and tells what it did with each record in report. False, with nothing
+// changed, for bytes that are not text.
+bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes, TavImportReport* report = nullptr);
 
 } // namespace TAVLib

@@ -17,10 +17,11 @@ TavResult WriteExchangeFile(const std::string& path, const std::string& bytes)
 }
 
 template <class Apply>
-TavResult ImportExchangeFile(const std::string& path, CTavMetadata* metadata, bool* understood, Apply apply)
+TavResult ImportExchangeFile(const std::string& path, CTavMetadata* metadata, bool* understood,
+                             TavImportReport* report, Apply apply)
 {
     std::string bytes;
-    const bool applied = metadata && ReadWholeFile(path, bytes) && apply(*metadata, bytes);
+    const bool applied = metadata && ReadWholeFile(path, bytes) && apply(*metadata, bytes, report);
     if (understood)
         *understood = applied;
     return S_OK;
@@ -38,14 +39,14 @@ TavResult CTavImage::ExportCsv(const std::string& path) const
     return WriteExchangeFile(path, BuildCsvExport(m_metadata.Get()));
 }
 
-TavResult CTavImage::ImportXml(const std::string& path, bool* understood)
+TavResult CTavImage::ImportXml(const std::string& path, bool* understood, TavImportReport* report)
 {
-    return ImportExchangeFile(path, m_metadata.Get(), understood, ApplyXmlImport);
+    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyXmlImport);
 }
 
-TavResult CTavImage::ImportCsv(const std::string& path, bool* understood)
+TavResult CTavImage::ImportCsv(const std::string& path, bool* understood, TavImportReport* report)
 {
-    return ImportExchangeFile(path, m_metadata.Get(), understood, ApplyCsvImport);
+    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyCsvImport);
 }
 
 } // namespace TAVLib

@@ -1,22 +1,65 @@
 #include "exchange/OccurrenceImport.h"
 
+#include "registry/TagsRegistry.h"
+
 namespace TAVLib {
 
-bool CTavOccurrenceImport::Apply(uint32_t id, std::string_view text)
+CTavOccurrenceImport::CTavOccurrenceImport(CTavMetadata& target, TavImportReport& report)
+    : m_target(target), m_report(report)
 {
-    return m_target.SetValueFromTextAt(id, TakeIndex(id), text);
+    for (MetadataPosition p = m_target.GetFirst(); p; m_target.GetNext(p))
+        m_entries[m_target.GetEntry(p).id].push_back(p);
 }
 
-void CTavOccurrenceImport::Skip(uint32_t id) { TakeIndex(id); }
+MetadataPosition CTavOccurrenceImport::TakeNext(uint32_t id)
+{
+    const size_t index = m_taken[id]++;
+    const std::vector<MetadataPosition>& entries = m_entries[id];
+    return index < entries.size() ? entries[index] : MetadataPosition();
+}
+
+void CTavOccurrenceImport::Apply(const CTagsRegNodeTag& tag, std::string_view text)
+{
+    const uint32_t id = CTagsRegistryServer::GetNodeTagId(&tag);
+    const MetadataPosition position = TakeNext(id);
+    MetadataEntry* entry = position ? &m_target.GetEntry(position) : nullptr;
+    std::string current;
+    if (entry && entry->value && tag.ValueToText(entry->value.Get(), current) && current == text) {
+        ++m_report.unchanged;
+        return;
+    }
+    CTavVarPtr value = m_target.ParseValue(id, entry ? entry->value.Get() : nullptr, text);
+    if (!value) {
+        m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), kSkipUnparsable});
+        return;
+    }
+    ++m_report.applied;
+    if (!entry) {
+        m_target.AddEntry(id, value);
+        return;
+    }
+    entry->value = std::move(value);
+    entry->status = EntryChanged;
+}
+
+void CTavOccurrenceImport::Skip(const CTagsRegNodeTag& tag, const char* reason)
+{
+    TakeNext(CTagsRegistryServer::GetNodeTagId(&tag));
+    m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), reason});
+}
 
 void CTavOccurrenceImport::Finish()
 {
     for (const auto& [id, taken] : m_taken) {
-        for (MetadataPosition p = m_target.FindOccurrence(id, taken); p; p = m_target.FindEntry(id, p)) {
+        const std::vector<MetadataPosition>& entries = m_entries[id];
+        for (size_t i = taken; i < entries.size(); ++i) {
             // Emptied rather than removed, so that saving erases the datum from the image too.
-            MetadataEntry& surplus = m_target.GetEntry(p);
+            MetadataEntry& surplus = m_target.GetEntry(entries[i]);
+            if (!surplus.value && surplus.status == EntryChanged)
+                continue;
             surplus.value.Reset();
             surplus.status = EntryChanged;
+            ++m_report.removed;
         }
     }
 }

@@ -1,33 +1,42 @@
 // Applies the records of an imported file to a container, occurrence by occurrence.
 #pragma once
 
+#include "exchange/ImportReport.h"
 #include "image/TavMetadata.h"
 
 #include <cstdint>
-#include <map>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace TAVLib {
 
+class CTagsRegNodeTag;
+
 // The k-th record of a tag sets the k-th entry with its id, further records append entries,
-// so a list of repeated datasets (keywords) comes back whole and in order.
+// so a list of repeated datasets (keywords) comes back whole and in order. A record whose text
+// is the entry's own export text leaves the entry alone: the text forms round some values.
 class CTavOccurrenceImport {
 public:
-    explicit CTavOccurrenceImport(CTavMetadata& target) : m_target(target) {}
+    CTavOccurrenceImport(CTavMetadata& target, TavImportReport& report);
 
-    // Sets the tag's next entry from text; false, and the entry left alone, when the tag cannot take the text.
-    bool Apply(uint32_t id, std::string_view text);
+    // Sets the tag's next entry from text; the entry is left alone when the tag cannot take
+    // the text, and the record reported as skipped.
+    void Apply(const CTagsRegNodeTag& tag, std::string_view text);
     // Passes over the tag's next entry, leaving it alone: the record was unusable.
-    void Skip(uint32_t id);
+    void Skip(const CTagsRegNodeTag& tag, const char* reason);
     // The file lists every entry of each tag it names: entries beyond its records are marked for deletion.
     void Finish();
 
 private:
-    int32_t TakeIndex(uint32_t id) { return m_taken[id]++; }
+    MetadataPosition TakeNext(uint32_t id);
 
     CTavMetadata& m_target;
+    TavImportReport& m_report;
+    // Each id's entries in order, indexed once so that a file of many records imports in linear time.
+    std::unordered_map<uint32_t, std::vector<MetadataPosition>> m_entries;
     // Records taken so far, per tag id.
-    std::map<uint32_t, int32_t> m_taken;
+    std::unordered_map<uint32_t, size_t> m_taken;
 };
 
 } // namespace TAVLib

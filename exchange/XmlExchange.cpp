@@ -74,8 +74,9 @@ void AppendTextElement(tinyxml2::XMLElement& parent, const char* name, const std
 
 void AppendProperty(tinyxml2::XMLElement& parent, const CTagsRegNodeTag& tag, const CTavVar& value)
 {
-    // A type without an exchange name could not be read back.
-    const char* typeName = GetTypeName(tag.GetType());
+    // A type without an exchange name could not be read back. The value's own type, which is
+    // the tag's unless the file stores the datum with another one.
+    const char* typeName = GetTypeName(value.GetType());
     if (!typeName)
         return;
     tinyxml2::XMLElement& property = *parent.InsertNewChildElement("Property");
@@ -119,16 +120,18 @@ bool HasWellFormedTypeAndCount(const PropertyRecord& record)
            IsCount(TrimWhiteSpace(record.count));
 }
 
-void ApplyRecord(CTavOccurrenceImport& import, const PropertyRecord& record)
+void ApplyRecord(CTavOccurrenceImport& import, const PropertyRecord& record, TavImportReport& report)
 {
-    const CTagsRegNodeTag* tag = record.path ? FindImportedTag(TrimWhiteSpace(record.path)) : nullptr;
-    if (!tag || (tag->GetFlags() & (TagReadOnly | TagInternal)))
-        return;
-    const uint32_t id = CTagsRegistryServer::GetNodeTagId(tag);
-    if (HasWellFormedTypeAndCount(record))
-        import.Apply(id, record.value ? record.value : "");
+    const std::string_view path = record.path ? TrimWhiteSpace(record.path) : std::string_view();
+    const CTagsRegNodeTag* tag = FindImportedTag(path);
+    if (!tag)
+        report.skipped.push_back({std::string(path), kSkipUnknownTag});
+    else if (tag->GetFlags() & (TagReadOnly | TagInternal))
+        report.skipped.push_back({std::string(path), kSkipReadOnly});
+    else if (HasWellFormedTypeAndCount(record))
+        import.Apply(*tag, record.value ? record.value : "");
     else
-        import.Skip(id);
+        import.Skip(*tag, kSkipMalformed);
 }
 
 } // namespace
@@ -143,10 +146,10 @@ void WriteXmlFamily(const CTavMetadata& metadata, tinyxml2::XMLElement& parent, 
     }
 }
 
-void ReadXmlProperties(CTavOccurrenceImport& import, const tinyxml2::XMLElement* first)
+void ReadXmlProperties(CTavOccurrenceImport& import, const tinyxml2::XMLElement* first, TavImportReport& report)
 {
     for (const tinyxml2::XMLElement* property = first; property; property = property->NextSiblingElement())
-        ApplyRecord(import, ReadRecord(*property));
+        ApplyRecord(import, ReadRecord(*property), report);
 }
 
 std::string BuildXmlExport(const CTavMetadata* metadata)
@@ -165,8 +168,10 @@ std::string BuildXmlExport(const CTavMetadata* metadata)
     return PrintXmlDocument(document);
 }
 
-bool ApplyXmlImport(CTavMetadata& metadata, std::string_view fileBytes)
+bool ApplyXmlImport(CTavMetadata& metadata, std::string_view fileBytes, TavImportReport* report)
 {
+    TavImportReport ignored;
+    report = report ? report : &ignored;
     // White space inside values is kept as written.
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(fileBytes.data(), fileBytes.size()) != tinyxml2::XML_SUCCESS)
@@ -175,10 +180,10 @@ bool ApplyXmlImport(CTavMetadata& metadata, std::string_view fileBytes)
     const tinyxml2::XMLElement* root = document.RootElement();
     if (!root)
         return true;
-    CTavOccurrenceImport import(metadata);
+    CTavOccurrenceImport import(metadata, *report);
     for (const char* name : kImportedSections) {
         if (const tinyxml2::XMLElement* section = root->FirstChildElement(name))
-            ReadXmlProperties(import, section->FirstChildElement());
+            ReadXmlProperties(import, section->FirstChildElement(), *report);
     }
     import.Finish();
     return true;

@@ -1,6 +1,7 @@
 // The XML exchange file: tag path, type, count and value of every exported entry.
 #pragma once
 
+#include "exchange/ImportReport.h"
 #include "registry/TagsRegistry.h"
 
 #include <string>
@@ -20,13 +21,13 @@ void WriteXmlFamily(const CTavMetadata& metadata, tinyxml2::XMLElement& parent, 
 
 // Takes first and its following sibling elements as Property records. Read-only and internal
 // tags, unknown paths and records without a well-formed type and count are not applied.
-void ReadXmlProperties(CTavOccurrenceImport& import, const tinyxml2::XMLElement* first);
+void ReadXmlProperties(CTavOccurrenceImport& import, const tinyxml2::XMLElement* first, TavImportReport& report);
 
 // The bytes of the exchange file; without a container its three sections are empty.
 std::string BuildXmlExport(const CTavMetadata* metadata);
 
-// Applies the EXIF and IPTC sections of an exchange file. False, with nothing changed,
-// when the bytes are not XML.
-bool ApplyXmlImport(CTavMetadata& metadata, std::string_view fileBytes);
+// Applies the EXIF and IPTC sections of an exchange file and tells what it did with each record
+// in report. False, with nothing changed, when the bytes are not XML.
+bool ApplyXmlImport(CTavMetadata& metadata, std::string_view fileBytes, TavImportReport* report = nullptr);
 
 } // namespace TAVLib

@@ -66,6 +66,9 @@ std::vector<std::string> XmpItems(const Exiv2::Value& value)
             items.push_back(language == "x-default" ? text : "lang=" + language + " " + text);
         return items;
     }
+    // A plain text under an array row is one item: its count is that of its characters.
+    if (value.typeId() == Exiv2::xmpText)
+        return {value.toString()};
     for (long i = 0; i < value.count(); ++i)
         items.push_back(value.toString(i));
     return items;
@@ -153,11 +156,19 @@ void CTavImage::LoadExif()
         if (group == 0 || datum.size() == 0)
             continue;
         const uint32_t id = MakeTagId(TagFamilyExif, static_cast<uint32_t>(group), datum.tag());
+        // A datum stored with another type than the table's (SHORT for LONG, a signed or wider
+        // maker-note array), or with bytes the table's kind refuses (a comment without a known
+        // character code), is read as what it is, so that it shows and its bytes survive a save.
+        const std::vector<Exiv2::byte> bytes = RawBytes(datum);
         CTavVarPtr value = CreateValueForTag(id);
         int32_t code;
-        if (!value && TypeFromEngine(datum.typeId(), code))
-            value = CreateValueForType(code);
-        if ((value = ValueFromRaw(value, RawBytes(datum), datum.count())))
+        const bool typed = TypeFromEngine(datum.typeId(), code);
+        if (typed && value && value->GetType() != code)
+            value.Reset();
+        value = ValueFromRaw(value, bytes, datum.count());
+        if (!value && typed)
+            value = ValueFromRaw(CreateValueForType(code), bytes, datum.count());
+        if (value)
             m_metadata->AddEntry(id, value).status = EntryAsRead;
     }
     LoadThumbnail();
@@ -180,27 +191,60 @@ void CTavImage::LoadThumbnail()
         m_keepFileThumbnail = true;
 }
 
-void CTavImage::AddComputedAperture()
+namespace {
+
+// Av = 2 log2(F) to one decimal, or nothing for an F-number that is not a finite positive
+// unsigned fraction.
+CTavVarPtr ComputeAperture(const CTavVarPtr& fNumber)
 {
-    const uint32_t aperture = PathTagId("/Exif/Photo/Aperture");
-    if (m_metadata->FindEntry(aperture))
-        return;
-    const CTavVarPtr fNumber = m_metadata->GetValue(PathTagId("/Exif/Photo/FNumber"));
     if (!IsClass(fNumber.Get(), CTavVarRational::ClassInfo))
-        return;
+        return {};
     const auto& rational = static_cast<const CTavVarRational&>(*fNumber);
     if (rational.GetCount() == 0)
-        return;
+        return {};
     const double f = RationalToDouble(rational.GetRational(0));
-    if (!(f > 0))
-        return;
+    if (!std::isfinite(f) || !(f > 0))
+        return {};
     const double av = 2 * std::log(f) / std::log(2.0);
     double whole = std::floor(av * 10);
     if (av * 10 - whole > 0.5)
         whole += 1;
     if (whole < 0)
+        return {};
+    return MakeTav<CTavVarRational>(1, TavRational{static_cast<uint32_t>(whole), 10});
+}
+
+} // namespace
+
+void CTavImage::AddComputedAperture()
+{
+    m_computedAperture.Reset();
+    const uint32_t aperture = PathTagId("/Exif/Photo/Aperture");
+    if (m_metadata->FindEntry(aperture))
         return;
-    m_metadata->AddEntry(aperture, CTavVarRational(1, TavRational{static_cast<uint32_t>(whole), 10}));
+    if (const CTavVarPtr value = ComputeAperture(m_metadata->GetValue(PathTagId("/Exif/Photo/FNumber")))) {
+        m_metadata->AddEntry(aperture, *value);
+        m_computedAperture = value;
+    }
+}
+
+void CTavImage::RefreshComputedAperture()
+{
+    const uint32_t aperture = PathTagId("/Exif/Photo/Aperture");
+    const MetadataPosition position = m_computedAperture ? m_metadata->FindEntry(aperture) : MetadataPosition();
+    if (!position)
+        return;
+    MetadataEntry& entry = m_metadata->GetEntry(position);
+    std::string computed, current;
+    // A value set since loading is the user's own and stays.
+    if (!entry.value || !entry.value->GetText(current, 0) || !m_computedAperture->GetText(computed, 0) ||
+        current != computed)
+        return;
+    m_computedAperture = ComputeAperture(m_metadata->GetValue(PathTagId("/Exif/Photo/FNumber")));
+    if (m_computedAperture)
+        entry.value = m_computedAperture->Clone();
+    else
+        m_metadata->RemoveAt(position);
 }
 
 void CTavImage::LoadIptc()

@@ -1,6 +1,7 @@
 #include "image/ExivEngine.h"
 
 #include "core/TavVarPlain.h"
+#include "image/JpegResources.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
 
@@ -43,6 +44,9 @@ std::unique_ptr<Exiv2::Value> EngineValue(int32_t family, const CTavVar& value)
     std::vector<Exiv2::byte> raw(static_cast<size_t>(value.GetSize()));
     if (!value.GetData(raw.data(), static_cast<int32_t>(raw.size()), TavLittleEndian))
         return {};
+    // EXIF counts the terminating NUL of an ASCII value; IPTC strings have none.
+    if (engineType == Exiv2::asciiString)
+        raw.push_back(0);
     std::unique_ptr<Exiv2::Value> engineValue(Exiv2::Value::create(static_cast<Exiv2::TypeId>(engineType)).release());
     if (engineValue->read(raw.data(), static_cast<long>(raw.size()), Exiv2::littleEndian) != 0)
         return {};
@@ -218,6 +222,7 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         std::set<std::string> exifKeys, iptcKeys;
         if (m_metadata) {
             AddGpsDefaults();
+            RefreshComputedAperture();
             if (m_metadata->GetEntryCount(TagFamilyExif) > 0) {
                 exifKeys = WriteFamily(*m_metadata, TagFamilyExif, image.exifData());
                 WriteThumbnail();
@@ -238,6 +243,9 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         const Exiv2::DataBuf out = io.read(static_cast<long>(io.size()));
         io.close();
         bytes.assign(out.pData_, out.pData_ + out.size_);
+        // The engine keeps the IPTC of a second Photoshop segment, which other readers find.
+        if (image.iptcData().empty())
+            RemoveJpegIptcResources(bytes);
     } catch (const Exiv2::AnyError& error) {
         return error.code() == kEngineWritingUnsupported ? TAV_E_IMAGE_WRITENOTSUPPORTED : TAV_E_METADATA_WRITE;
     } catch (const std::exception&) {
@@ -256,8 +264,13 @@ void CTavImage::WriteThumbnail()
         return;
     }
     std::vector<uint8_t> jpeg;
-    if (m_thumbnail->GetData(jpeg) && !jpeg.empty())
-        thumb.setJpegThumbnail(jpeg.data(), static_cast<long>(jpeg.size()));
+    if (!m_thumbnail->GetData(jpeg) || jpeg.empty())
+        return;
+    // Storing the same bytes again would still rewrite the thumbnail's directory.
+    const Exiv2::DataBuf stored = Exiv2::ExifThumbC(m_engine->image->exifData()).copy();
+    if (std::equal(jpeg.begin(), jpeg.end(), stored.pData_, stored.pData_ + std::max(stored.size_, 0L)))
+        return;
+    thumb.setJpegThumbnail(jpeg.data(), static_cast<long>(jpeg.size()));
 }
 
 TavResult CTavImage::Save(const std::string& path)

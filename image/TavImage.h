@@ -15,6 +15,7 @@
 namespace TAVLib {
 
 using CTavThumbnailPtr = CTavPtr<CTavThumbnail>;
+struct TavImportReport;
 
 class CTavImage final : public CTavRefCounted {
     TAV_DECLARE_CLASS(CTavImage, CTavRefCounted)
@@ -58,9 +59,9 @@ public:
     // apply the file to the container (the image file is written by the caller); they succeed
     // whether or not the file could be read, and say which in understood when it is given.
     TavResult ExportXml(const std::string& path) const;
-    TavResult ImportXml(const std::string& path, bool* understood = nullptr);
+    TavResult ImportXml(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr);
     TavResult ExportCsv(const std::string& path) const;
-    TavResult ImportCsv(const std::string& path, bool* understood = nullptr);
+    TavResult ImportCsv(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr);
 
     struct Engine;
 
@@ -68,6 +69,8 @@ private:
     void AddFileFacts();
     void LoadExif();
     void AddComputedAperture();
+    // The computed aperture follows an F-number changed since loading, or goes when there is none.
+    void RefreshComputedAperture();
     void LoadIptc();
     void LoadXmp();
     void LoadThumbnail();
@@ -79,6 +82,8 @@ private:
     // The file has a thumbnail we cannot decode: saving leaves it as it is instead of dropping it.
     bool m_keepFileThumbnail = false;
     std::unique_ptr<Engine> m_engine;
+    // What Load computed for the aperture, while the container holds it unchanged.
+    CTavVarPtr m_computedAperture;
 };
 
 using CTavImagePtr = CTavPtr<CTavImage>;

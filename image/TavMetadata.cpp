@@ -27,11 +27,12 @@ const CTagsRegNodeTag* FindTag(uint32_t id)
     return registry ? registry->FindTagNodeById(id) : nullptr;
 }
 
-// A known tag, and a value of its kind or none at all.
-bool FitsTag(uint32_t id, const CTavVar* value)
+// A known tag, and a value of its kind, of the kind of the entry it replaces (a datum the file
+// stores with another type keeps that type), or none at all.
+bool FitsTag(uint32_t id, const CTavVar* value, const CTavVar* replaced)
 {
     const CTagsRegNodeTag* tag = FindTag(id);
-    return tag && (!value || value->GetType() == tag->GetType());
+    return tag && (!value || value->GetType() == tag->GetType() || (replaced && value->GetType() == replaced->GetType()));
 }
 
 } // namespace
@@ -188,9 +189,28 @@ CTavVarPtr CTavMetadata::GetValue(uint32_t id) const
     return position ? GetEntry(position).value : CTavVarPtr();
 }
 
+CTavVarPtr CTavMetadata::ValueAt(uint32_t id, int32_t index) const
+{
+    const MetadataPosition position = FindOccurrence(id, index);
+    return position ? GetEntry(position).value : CTavVarPtr();
+}
+
+CTavVarPtr CTavMetadata::ParseValue(uint32_t id, const CTavVar* replaced, std::string_view text) const
+{
+    const CTagsRegNodeTag* tag = FindTag(id);
+    if (!tag)
+        return {};
+    CTavVarPtr value;
+    if (replaced && replaced->GetType() != tag->GetType()) {
+        value = CreateValueForType(replaced->GetType());
+        return value && value->SetText(text, 0) ? value : CTavVarPtr();
+    }
+    return tag->CreateValueFromText(value, text) ? value : CTavVarPtr();
+}
+
 bool CTavMetadata::SetValue(uint32_t id, const CTavVarPtr& value)
 {
-    if (!FitsTag(id, value.Get()))
+    if (!FitsTag(id, value.Get(), ValueAt(id, 0).Get()))
         return false;
     SetEntry({EntryAsRead, id, value, {}});
     return true;
@@ -198,9 +218,8 @@ bool CTavMetadata::SetValue(uint32_t id, const CTavVarPtr& value)
 
 bool CTavMetadata::SetValueFromText(uint32_t id, std::string_view text)
 {
-    const CTagsRegNodeTag* tag = FindTag(id);
-    CTavVarPtr value;
-    return tag && tag->CreateValueFromText(value, text) && SetValue(id, value);
+    const CTavVarPtr value = ParseValue(id, ValueAt(id, 0).Get(), text);
+    return value && SetValue(id, value);
 }
 
 bool CTavMetadata::GetValueText(uint32_t id, std::string& text) const
@@ -212,7 +231,7 @@ bool CTavMetadata::GetValueText(uint32_t id, std::string& text) const
 
 bool CTavMetadata::SetValueAt(uint32_t id, int32_t index, const CTavVarPtr& value)
 {
-    if (index < 0 || !FitsTag(id, value.Get()))
+    if (index < 0 || !FitsTag(id, value.Get(), ValueAt(id, index).Get()))
         return false;
     const MetadataPosition position = FindOccurrence(id, index);
     if (!position) {
@@ -227,9 +246,8 @@ bool CTavMetadata::SetValueAt(uint32_t id, int32_t index, const CTavVarPtr& valu
 
 bool CTavMetadata::SetValueFromTextAt(uint32_t id, int32_t index, std::string_view text)
 {
-    const CTagsRegNodeTag* tag = FindTag(id);
-    CTavVarPtr value;
-    return tag && tag->CreateValueFromText(value, text) && SetValueAt(id, index, value);
+    const CTavVarPtr value = ParseValue(id, ValueAt(id, index).Get(), text);
+    return value && SetValueAt(id, index, value);
 }
 
 MetadataEntry& CTavMetadata::GetOrCreate(uint32_t id)

@@ -86,6 +86,9 @@ public:
     // appends one entry when there are no more than index of them.
     bool SetValueAt(uint32_t id, int32_t index, const CTavVarPtr& value);
     bool SetValueFromTextAt(uint32_t id, int32_t index, std::string_view text);
+    // Text parsed as the tag's kind, or as the kind of the value it replaces when the file
+    // stores that one with another type; empty when the text does not parse.
+    CTavVarPtr ParseValue(uint32_t id, const CTavVar* replaced, std::string_view text) const;
     // The first entry with the id, or a new one without a value and with status EntryAsRead.
     MetadataEntry& GetOrCreate(uint32_t id);
 
@@ -93,6 +96,7 @@ private:
     using Entries = std::list<MetadataEntry>;
 
     Entries::iterator Mutable(const MetadataPosition& position);
+    CTavVarPtr ValueAt(uint32_t id, int32_t index) const;
     MetadataPosition FirstMatch(Entries::const_iterator from, uint16_t filter) const;
     MetadataPosition FirstWithId(Entries::const_iterator from, uint32_t id) const;
 

@@ -8,11 +8,18 @@ namespace TAVLib {
 
 bool CTavThumbnailCompressed::SetData(const uint8_t* bytes, size_t size)
 {
-    return bytes && DecodeJpeg({bytes, size}, m_bitmap);
+    if (!bytes || !DecodeJpeg({bytes, size}, m_bitmap))
+        return false;
+    m_storedBytes.assign(bytes, bytes + size);
+    return true;
 }
 
 bool CTavThumbnailCompressed::GetData(std::vector<uint8_t>& buffer) const
 {
+    if (!m_storedBytes.empty()) {
+        buffer = m_storedBytes;
+        return true;
+    }
     return EncodeJpeg(m_bitmap, ThumbnailJpegQuality, buffer);
 }
 
@@ -29,7 +36,10 @@ bool CTavThumbnailUncompressed::GetData(std::vector<uint8_t>& buffer) const
 
 bool CreateThumbnailFromBitmap(CTavThumbnail& thumbnail, const CTavBitmap& source, int32_t width, int32_t height)
 {
-    return ResampleBicubic(source, width, height, thumbnail.m_bitmap);
+    if (!ResampleBicubic(source, width, height, thumbnail.m_bitmap))
+        return false;
+    thumbnail.m_storedBytes.clear();
+    return true;
 }
 
 TavSize FitThumbnailSize(int32_t width, int32_t height)

@@ -28,6 +28,8 @@ public:
 
 protected:
     CTavBitmap m_bitmap;
+    // The EXIF form the bitmap was decoded from; emptied when the bitmap is made anew.
+    std::vector<uint8_t> m_storedBytes;
 
     friend bool CreateThumbnailFromBitmap(CTavThumbnail& thumbnail, const CTavBitmap& source, int32_t width,
                                           int32_t height);
@@ -38,7 +40,8 @@ class CTavThumbnailCompressed : public CTavThumbnail {
     TAV_DECLARE_CLASS(CTavThumbnailCompressed, CTavThumbnail)
 public:
     bool SetData(const uint8_t* bytes, size_t size) override;
-    // Re-encodes at ThumbnailJpegQuality.
+    // The bytes it was read from, so that saving does not degrade it; a thumbnail made from a
+    // bitmap is encoded at ThumbnailJpegQuality.
     bool GetData(std::vector<uint8_t>& buffer) const override;
 };
 

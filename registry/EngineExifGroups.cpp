@@ -33,28 +33,87 @@ int32_t TypeCodeOf(const Exiv2::TagInfo& info)
     return TypeFromEngine(info.typeId_, code) ? code : TavTypeInvalid;
 }
 
-// The engine's names are static texts, so the nodes reference them.
-void AddEngineRows(CTagsRegistryServer& registry, const Exiv2::TagInfo* info)
+struct RenamedRow {
+    int32_t group;
+    uint16_t number;
+    const char* name;
+};
+
+// Engine rows whose name another row of the group has already; a path needs a name of its own.
+constexpr RenamedRow kRenamedRows[] = {
+    {26, 0x00aa, "Saturation2"},
+};
+
+const char* RowName(int32_t group, const Exiv2::TagInfo& info)
 {
-    for (; info && info->tag_ != 0xffff; ++info)
-        registry.AddTag(info->tag_, info->name_, TypeCodeOf(*info), 0, 0, 0, nullptr);
+    for (const RenamedRow& row : kRenamedRows) {
+        if (row.group == group && row.number == info.tag_)
+            return row.name;
+    }
+    return info.name_;
+}
+
+// The engine's names are static texts, so the nodes reference them. Tags the group has
+// already (from our tables) keep their rows.
+void AddEngineRows(CTagsRegistryServer& registry, const CTagsRegNodeContainer& group, const Exiv2::TagInfo* info)
+{
+    for (; info && info->tag_ != 0xffff; ++info) {
+        const char* name = RowName(group.GetNumber(), *info);
+        if (!group.FindChild(info->tag_) && !group.FindChild(std::string_view(name)))
+            registry.AddTag(info->tag_, name, TypeCodeOf(*info), 0, 0, 0, nullptr);
+    }
+}
+
+// A copy of a tag row, with its flags (offsets stay internal), formatters and enumeration.
+void CopyRow(CTagsRegistryServer& registry, const CTagsRegNodeTag& row)
+{
+    CTagsRegNodeTag* copy;
+    if (const auto* enumeration = TavCast<CTagsRegNodeEnum>(&row)) {
+        CTagsRegNodeEnum* node = registry.AddEnumTag(row.GetNumber(), row.GetName(), row.GetType(), row.GetFlags(),
+                                                     row.GetMinCount(), row.GetMaxCount(), nullptr);
+        node->AddEnumValues(enumeration->GetEnumPairs());
+        copy = node;
+    } else {
+        copy = registry.AddTag(row.GetNumber(), row.GetName(), row.GetType(), row.GetFlags(), row.GetMinCount(),
+                               row.GetMaxCount(), nullptr);
+    }
+    copy->SetFormatters(row.GetFormatters());
+}
+
+// Gives the group a row for every tag the engine names in it. Directories that take the main
+// image's list (thumbnail, sub-images, previews) take the main image's rows, ours included.
+void CompleteGroup(CTagsRegistryServer& registry, CTagsRegNodeContainer& group, const Exiv2::TagInfo* tags,
+                   const CTagsRegNodeContainer* image)
+{
+    registry.PushContainer(&group);
+    if (tags && tags == EngineTags("Image") && image && image != &group) {
+        for (const CTagsRegNodePtr& child : image->GetChildren()) {
+            const auto* row = TavCast<CTagsRegNodeTag>(child.Get());
+            if (row && !group.FindChild(row->GetNumber()) && !group.FindChild(std::string_view(row->GetName())))
+                CopyRow(registry, *row);
+        }
+    } else {
+        AddEngineRows(registry, group, tags);
+    }
+    registry.PopContainer();
 }
 
 } // namespace
 
-void AddEngineExifGroups(CTagsRegistryServer& registry)
+void AddEngineExifGroups(CTagsRegistryServer& registry, CTagsRegNodeContainer& exif)
 {
-    // Sub-image and preview directories reuse the main image's list; like Image2 and SubImage1-4
-    // they get no rows of their own, which keeps the build fast (8 x 247 rows otherwise).
-    const Exiv2::TagInfo* imageTags = EngineTags("Image");
+    // Image first: other groups copy its rows.
+    const auto* image = TavCast<CTagsRegNodeContainer>(exif.FindChild("Image"));
+    for (const CTagsRegNodePtr& child : exif.GetChildren()) {
+        auto* group = TavCast<CTagsRegNodeContainer>(child.Get());
+        if (const char* engineName = group ? ExifGroupToEngine(group->GetNumber()) : nullptr)
+            CompleteGroup(registry, *group, EngineTags(engineName), image);
+    }
     for (const Exiv2::GroupInfo* group = EngineGroups(); group && group->tagList_; ++group) {
         const int32_t number = ExifGroupFromEngine(group->groupName_);
-        if (number < kFirstEngineExifGroup)
-            continue;
-        registry.PushContainer(registry.AddContainer(number, group->groupName_, nullptr));
-        if (const Exiv2::TagInfo* tags = EngineTags(group->groupName_); tags != imageTags)
-            AddEngineRows(registry, tags);
-        registry.PopContainer();
+        if (number >= kFirstEngineExifGroup)
+            CompleteGroup(registry, *registry.AddContainer(number, group->groupName_, nullptr),
+                          EngineTags(group->groupName_), image);
     }
 }
 

@@ -4,9 +4,11 @@
 namespace TAVLib {
 
 class CTagsRegistryServer;
+class CTagsRegNodeContainer;
 
-// Adds, under the current container, one group per engine group numbered from kFirstEngineExifGroup,
-// in number order. Rows take the engine's static names; types without a code of ours get TavTypeInvalid.
-void AddEngineExifGroups(CTagsRegistryServer& registry);
+// Completes the groups of our tables under exif with the engine's rows they lack, then adds one
+// group per engine group numbered from kFirstEngineExifGroup, in number order. Rows take the
+// engine's static names; types without a code of ours get TavTypeInvalid.
+void AddEngineExifGroups(CTagsRegistryServer& registry, CTagsRegNodeContainer& exif);
 
 } // namespace TAVLib

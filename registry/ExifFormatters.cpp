@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <iterator>
 #include <vector>
 
@@ -163,7 +165,21 @@ bool AltitudeText(const CTavVar& value, std::string& text)
     return true;
 }
 
-bool ParseNumber(const std::string& text, double& number) { return std::sscanf(text.c_str(), "%lf", &number) == 1; }
+// The whole text is one number, with white space around it and, when given, the unit after it:
+// a reading of the leading digits stored something else than what was typed ("46,5" as 46).
+bool ParseNumber(std::string_view text, double& number, std::string_view unit = {})
+{
+    const std::string copy(text);
+    char* end = nullptr;
+    number = std::strtod(copy.c_str(), &end);
+    if (end == copy.c_str())
+        return false;
+    std::string_view rest(end);
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    if (!unit.empty() && rest.starts_with(unit))
+        rest.remove_prefix(unit.size());
+    return rest.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 // Hundredths, rounded up above a half. An unsigned fraction cannot hold negative, huge or non-finite numbers.
 bool ToHundredths(double number, TavRational& fraction)
@@ -189,7 +205,7 @@ bool AltitudeFromText(CTavVar& value, std::string_view text)
     auto* rational = AsKind<CTavVarRational>(value);
     double altitude;
     TavRational fraction;
-    if (!rational || !ParseNumber(std::string(text), altitude) || !ToHundredths(altitude, fraction))
+    if (!rational || !ParseNumber(text, altitude, "m") || !ToHundredths(altitude, fraction))
         return false;
     rational->SetElements({fraction});
     return true;
@@ -220,15 +236,15 @@ bool TimeOfDayFromText(CTavVar& value, std::string_view text)
     if (!rational)
         return false;
     std::vector<double> numbers;
-    ForEachToken(text, ":", [&numbers](const std::string& token) {
+    const bool parsed = ForEachToken(text, ":", [&numbers](const std::string& token) {
         double number;
-        if (!ParseNumber(token, number))
+        if (numbers.size() == 3 || !ParseNumber(token, number))
             return false;
         numbers.push_back(number);
-        return numbers.size() < 3;
+        return true;
     });
     std::vector<TavRational> fractions(3);
-    if (numbers.size() != 3 || !ToWhole(numbers[0], fractions[0]) || !ToWhole(numbers[1], fractions[1]) ||
+    if (!parsed || numbers.size() != 3 || !ToWhole(numbers[0], fractions[0]) || !ToWhole(numbers[1], fractions[1]) ||
         !ToHundredths(numbers[2], fractions[2]))
         return false;
     rational->SetElements(std::move(fractions));

@@ -401,27 +401,28 @@ constexpr TavTagRow kMakerNoteRows[] = {
     {0x0002, "ByteOrder", TavTypeAscii, TagReadOnly},
 };
 
-// Groups before and after the makers' notes.
-constexpr TavGroupTable kLeadingGroups[] = {
-    {1, "Image", kImageRows}, {2, "Photo", kPhotoRows},         {4, "Iop", kIopRows},
-    {3, "Gps", kGpsRows},     {5, "Thumbnail", kThumbnailRows},
+// The groups before the makers' notes, then those after them.
+constexpr TavGroupTable kStandardGroups[] = {
+    {1, "Image", kImageRows},          {2, "Photo", kPhotoRows},        {4, "Iop", kIopRows},
+    {3, "Gps", kGpsRows},              {5, "Thumbnail", kThumbnailRows}, {11, "MakerNote", kMakerNoteRows},
+    {6, "Image2", {}},                 {7, "SubImage1", {}},            {8, "SubImage2", {}},
+    {9, "SubImage3", {}},              {10, "SubImage4", {}},
 };
-
-constexpr TavGroupTable kTrailingGroups[] = {
-    {11, "MakerNote", kMakerNoteRows}, {6, "Image2", {}},     {7, "SubImage1", {}},
-    {8, "SubImage2", {}},              {9, "SubImage3", {}},  {10, "SubImage4", {}},
-};
+constexpr size_t kLeadingGroupCount = 5;
 
 } // namespace
+
+std::span<const TavGroupTable> StandardExifGroupTables() { return kStandardGroups; }
 
 void AddExifTags(CTagsRegistryServer& registry)
 {
     registry.SetCurrentContainer(registry.GetRoot());
-    registry.PushContainer(registry.AddContainer(TagFamilyExif, "Exif", "EXIF metadata"));
-    AddGroupTables(registry, kLeadingGroups);
+    CTagsRegNodeContainer* exif = registry.AddContainer(TagFamilyExif, "Exif", "EXIF metadata");
+    registry.PushContainer(exif);
+    AddGroupTables(registry, StandardExifGroupTables().first(kLeadingGroupCount));
     AddGroupTables(registry, MakerNoteGroupTables());
-    AddGroupTables(registry, kTrailingGroups);
-    AddEngineExifGroups(registry);
+    AddGroupTables(registry, StandardExifGroupTables().subspan(kLeadingGroupCount));
+    AddEngineExifGroups(registry, *exif);
     registry.PopContainer();
 }
 

@@ -50,12 +50,12 @@ constexpr TavTagRow kPanasonicRows[] = {
     {0x0052, "LensSerialNumber", TavTypeAscii},
     {0x0053, "AccessoryType", TavTypeAscii},
     {0x0e00, "PrintIM", TavTypeUndefined},
-    {0x0800, "MakerNoteVersion", TavTypeUndefined},
-    {0x0801, "SceneMode", TavTypeShort, 0, 0, 0, kPanasonicSceneMode},
-    {0x0804, "WBRedLevel", TavTypeShort},
-    {0x0805, "WBGreenLevel", TavTypeShort},
-    {0x0806, "WBBlueLevel", TavTypeShort},
-    {0x0810, "BabyAge2", TavTypeAscii},
+    {0x8000, "MakerNoteVersion", TavTypeUndefined},
+    {0x8001, "SceneMode", TavTypeShort, 0, 0, 0, kPanasonicSceneMode},
+    {0x8004, "WBRedLevel", TavTypeShort},
+    {0x8005, "WBGreenLevel", TavTypeShort},
+    {0x8006, "WBBlueLevel", TavTypeShort},
+    {0x8010, "BabyAge2", TavTypeAscii},
 };
 
 constexpr TavTagRow kPanasonicRawRows[] = {

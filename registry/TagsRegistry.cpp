@@ -184,7 +184,7 @@ bool CTagsRegNodeTag::ValueToText(const CTavVar* value, std::string& out) const
 {
     if (!value)
         return false;
-    if (m_formatters.toText)
+    if (m_formatters.toText && value->GetType() == m_type)
         return m_formatters.toText(*value, out);
     return value->GetText(out, 0);
 }
@@ -193,7 +193,8 @@ bool CTagsRegNodeTag::ValueToDisplayText(const CTavVar* value, std::string& out)
 {
     if (!value)
         return false;
-    if (m_formatters.display)
+    // Formatters read the table's kind; a datum stored with another type shows its own text.
+    if (m_formatters.display && value->GetType() == m_type)
         return m_formatters.display(*value, out);
     return value->GetDisplayText(out);
 }
@@ -207,10 +208,36 @@ const char* CTagsRegNodeEnum::GetEnumText(int32_t value) const
     return nullptr;
 }
 
+// Codes wider than a byte, for a value of several elements, combine the leading elements as
+// bytes, most significant first, as many as the widest code has: YCbCrSubSampling "2 1" is 513,
+// a Pentax drive mode 1 0 0 0 is 0x01000000. Other values use their first element.
+bool CTagsRegNodeEnum::GetEnumCode(const CTavVar& value, int32_t& code) const
+{
+    if (!value.GetAt(code, 0))
+        return false;
+    uint32_t widest = 0;
+    for (const TavEnumPair& pair : m_pairs)
+        widest = std::max(widest, static_cast<uint32_t>(std::max(pair.value, 0)));
+    int32_t width = 1;
+    while (width < 4 && (widest >> (8 * width)) != 0)
+        ++width;
+    if (width == 1 || value.GetCount() < width)
+        return true;
+    uint32_t combined = 0;
+    for (int32_t i = 0; i < width; ++i) {
+        int32_t element = 0;
+        if (!value.GetAt(element, i) || element < 0 || element > 0xFF)
+            return true;
+        combined = combined << 8 | static_cast<uint32_t>(element);
+    }
+    code = static_cast<int32_t>(combined);
+    return true;
+}
+
 bool CTagsRegNodeEnum::ValueToDisplayText(const CTavVar* value, std::string& out) const
 {
     int32_t number;
-    if (!value || !value->GetAt(number, 0))
+    if (!value || !GetEnumCode(*value, number))
         return CTagsRegNodeTag::ValueToDisplayText(value, out);
     const char* text = GetEnumText(number);
     if (!text)

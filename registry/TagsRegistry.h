@@ -170,6 +170,8 @@ public:
     void AddEnumValues(std::span<const TavEnumPair> pairs) { m_pairs.insert(m_pairs.end(), pairs.begin(), pairs.end()); }
     // The text of the last pair with this value, or nullptr.
     const char* GetEnumText(int32_t value) const;
+    // The code a value stands for; false for a value without integer elements.
+    bool GetEnumCode(const CTavVar& value, int32_t& code) const;
     // The pairs in insertion order.
     std::span<const TavEnumPair> GetEnumPairs() const { return m_pairs; }
 

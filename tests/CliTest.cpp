@@ -93,6 +93,11 @@ TEST_F(CommandLine, SetWithOneBadPairWritesNothing)
         {"/Exif/Photo/FNumber=fast", "/Exif/Photo/FNumber: 'fast' is not a valid value"},
         {"/Exif/Image/NoSuchTag=1", "/Exif/Image/NoSuchTag: no such tag"},
         {"/File/Main/FileName=x.jpg", "/File/Main/FileName: this tag cannot be written"},
+        {"/Exif/Image/BitsPerSample=-1", "/Exif/Image/BitsPerSample: '-1' is not a valid value"},
+        {"/Exif/Gps/Latitude=46,5", "/Exif/Gps/Latitude: '46,5' is not a valid value"},
+        // Both once exited 0 with nothing written.
+        {"/Exif/Photo/DateTimeDigitized=+ 0 / 01:00:00", "/Exif/Photo/DateTimeDigitized: the image holds no date to shift"},
+        {"/Iptc/Application/TimeCreated=10:20:30", "/Iptc/Application/TimeCreated: the image stores no time zone"},
     };
     for (const Case& c : cases) {
         const Outcome run = Tagrove({"set", photo, "/Exif/Image/Artist=Jane", c.pair});
@@ -172,4 +177,40 @@ TEST_F(CommandLine, SetAddsKeywordsOnlyToRepeatableDatasets)
     const Outcome refused = Tagrove({"set", photo, "/Iptc/Application/City+=Paris"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("only repeatable IPTC datasets take +="), std::string::npos);
+}
+
+// A user sees what an import did, XMP records read but not written among it.
+TEST_F(CommandLine, ImportTellsWhatItAppliedLeftAndSkipped)
+{
+    const std::string photo = Photo("photo.jpg");
+    ASSERT_EQ(Tagrove({"export", "--csv", photo}).status, 0);
+    const std::string file = photo + ".txt";
+    std::string text = ReadWholeFile(file);
+    text.replace(text.find("Marseille"), 9, "Nice");
+    text += "\"/Xmp/Dublin Core Schema/Format\", \"image/jpeg\"\r\n\"/Exif/Image/NoSuchTag\", \"1\"\r\n";
+    folder.Write(std::filesystem::path(file).filename().string(), text);
+
+    const Outcome run = Tagrove({"import", "--csv", file, photo});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("skipped /Xmp/Dublin Core Schema/Format: XMP is not written back"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("skipped /Exif/Image/NoSuchTag: no such tag"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": 1 records applied, "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" unchanged, 2 skipped, 0 entries removed"), std::string::npos) << run.err;
+}
+
+TEST_F(CommandLine, AnImportWithNothingToApplyLeavesTheImageAsItIs)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string before = ReadWholeFile(photo);
+    const std::string empty = folder.Write("empty.txt", "");
+    const Outcome nothing = Tagrove({"import", "--csv", empty, photo});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_NE(nothing.err.find(empty + ": nothing to import; the image was not changed"), std::string::npos) << nothing.err;
+
+    ASSERT_EQ(Tagrove({"export", "--xml", photo}).status, 0);
+    const Outcome unedited = Tagrove({"import", "--xml", photo + ".xml", photo});
+    EXPECT_EQ(unedited.status, 0) << unedited.err;
+    EXPECT_NE(unedited.err.find(": 0 records applied"), std::string::npos) << unedited.err;
+    EXPECT_EQ(ReadWholeFile(photo), before);
 }

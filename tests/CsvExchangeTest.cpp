@@ -60,29 +60,19 @@ TEST_F(CsvExport, OfASmallContainerIsTheGoldenFile)
 
 TEST_F(CsvExport, WithoutAContainerIsTheHeaderAlone) { EXPECT_EQ(BuildCsvExport(nullptr), kHeader); }
 
-TEST_F(CsvRoundTrip, LeavesEveryEntryWithAValueChangedAndKeepsTheValues)
+// Every record is its entry's own text: nothing is applied, so no value is rewritten.
+TEST_F(CsvRoundTrip, LeavesEveryEntryAsReadWhenNothingWasEdited)
 {
     const CTavMetadataPtr image = GoldenContainer();
+    const std::vector<EntryState> before = States(*image);
+    TavImportReport report;
 
-    ASSERT_TRUE(ApplyCsvImport(*image, BuildCsvExport(image.Get())));
+    ASSERT_TRUE(ApplyCsvImport(*image, BuildCsvExport(image.Get()), &report));
 
-    // Artist has no value: changing its status would make it a deletion mark.
-    const std::vector<EntryState> expected = {
-        {kKeywords, "alpha", EntryChanged},
-        {kModel, "Caméra <X>", EntryChanged},
-        {0, "unknown namespace", EntryChanged},
-        {kFilePath, "/photos/a&b.jpg", EntryChanged},
-        {kStripOffsets, "100", EntryChanged},
-        {kXmpTitle, "Xmp title", EntryChanged},
-        {kSamplesPerPixel, "3", EntryChanged},
-        {kObjectName, "Title, with comma", EntryChanged},
-        {kArtist, "<none>", EntryAsRead},
-        {kOrientation, "<no text>", EntryChanged},
-        {kFileSize, "1234", EntryChanged},
-        {kKeywords, "beta", EntryChanged},
-        {kExifUnregistered, "no node", EntryChanged},
-    };
-    EXPECT_EQ(States(*image), expected);
+    EXPECT_EQ(States(*image), before);
+    EXPECT_EQ(report.applied, 0);
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_EQ(report.unchanged, 4);
 }
 
 TEST_F(CsvImport, ReadsEachLineAsPathThenValue)
@@ -117,14 +107,26 @@ TEST_F(CsvImport, ReadsEachLineAsPathThenValue)
     }
 }
 
-TEST_F(CsvImport, AppliesReadOnlyAndInternalTagsAsTheFileSays)
+// Saving would not write them; the report says so instead of counting them as applied.
+TEST_F(CsvImport, SkipsReadOnlyInternalAndXmpRecordsAndSaysWhy)
 {
     const CTavMetadataPtr image = Loaded({{kSamplesPerPixel, Short(3)}});
+    TavImportReport report;
 
-    ASSERT_TRUE(ApplyCsvImport(*image, "\"/Exif/Image/SamplesPerPixel\", \"4\"\r\n\"/Exif/Image/StripOffsets\", \"7\""));
+    ASSERT_TRUE(ApplyCsvImport(*image,
+                               "\"/Exif/Image/SamplesPerPixel\", \"4\"\r\n\"/Exif/Image/StripOffsets\", \"7\"\r\n"
+                               "\"/Xmp/dc/Title\", \"x\"\r\n\"/Exif/Image/NoSuchTag\", \"1\"\r\n\"/Exif/Image/Orientation\", \"x\"",
+                               &report));
 
-    EXPECT_EQ(States(*image),
-              (std::vector<EntryState>{{kSamplesPerPixel, "4", EntryChanged}, {kStripOffsets, "7", EntryChanged}}));
+    EXPECT_EQ(States(*image), (std::vector<EntryState>{{kSamplesPerPixel, "3", EntryAsRead}}));
+    ASSERT_EQ(report.skipped.size(), 5u);
+    EXPECT_EQ(report.skipped[0].reason, kSkipReadOnly);
+    EXPECT_EQ(report.skipped[1].reason, kSkipReadOnly);
+    EXPECT_EQ(report.skipped[2].reason, kSkipXmp);
+    EXPECT_EQ(report.skipped[3].reason, kSkipUnknownTag);
+    EXPECT_EQ(report.skipped[4].path, "/Exif/Image/Orientation");
+    EXPECT_EQ(report.skipped[4].reason, kSkipUnparsable);
+    EXPECT_EQ(report.applied, 0);
 }
 
 TEST_F(CsvRoundTrip, CutsAValueAtALineBreakAndReadsTheRestAsALine)
@@ -158,13 +160,17 @@ TEST_F(CsvImport, RepeatedLinesSetTheOccurrencesInFileOrder)
     struct Case {
         std::vector<const char*> file;
         std::vector<std::string> keywords;
+        std::vector<uint32_t> statuses;
     };
     // An occurrence beyond the file's lines is emptied: saving then erases it from the image.
+    // A line with the occurrence's own text leaves it as read.
+    constexpr uint32_t kRead = EntryAsRead, kChanged = EntryChanged;
     const Case cases[] = {
-        {{"x", "y", "z"}, {"x", "y", "z"}},
-        {{"x", "y"}, {"x", "y", "<none>"}},
-        {{"x", "y", "z", "w"}, {"x", "y", "z", "w"}},
-        {{}, {"a", "b", "c"}},
+        {{"x", "y", "z"}, {"x", "y", "z"}, {kChanged, kRead, kChanged, kChanged}},
+        {{"x", "y"}, {"x", "y", "<none>"}, {kChanged, kRead, kChanged, kChanged}},
+        {{"x", "y", "z", "w"}, {"x", "y", "z", "w"}, {kChanged, kRead, kChanged, kChanged, kChanged}},
+        {{"a", "y", "c"}, {"a", "y", "c"}, {kRead, kRead, kChanged, kRead}},
+        {{}, {"a", "b", "c"}, {kRead, kRead, kRead, kRead}},
     };
     for (const Case& c : cases) {
         const CTavMetadataPtr image =
@@ -173,7 +179,7 @@ TEST_F(CsvImport, RepeatedLinesSetTheOccurrencesInFileOrder)
         ASSERT_TRUE(ApplyCsvImport(*image, KeywordLines(c.file)));
 
         EXPECT_EQ(Occurrences(*image, kKeywords), c.keywords) << c.file.size();
-        EXPECT_EQ(StatusesOf(*image), std::vector<uint32_t>(c.keywords.size() + 1, EntryChanged)) << c.file.size();
+        EXPECT_EQ(StatusesOf(*image), c.statuses) << c.file.size();
         EXPECT_EQ(Text(image->GetValue(kCity)), "Paris");
     }
 }
@@ -218,4 +224,25 @@ TEST(ExchangeFile, UnreadablePathsAreReportedAndEmptyFilesReadEmpty)
     const TempFile empty("empty-exchange-file.txt", "");
     EXPECT_TRUE(ReadWholeFile(empty.Path(), bytes));
     EXPECT_EQ(bytes, "");
+}
+
+// Each record once looked its occurrence up from the start of the list (quadratic in the
+// number of keywords); all of them must still land in file order, the existing ones first.
+TEST_F(CsvImport, ManyRepeatedLinesSetAndAppendOccurrencesInOrder)
+{
+    const CTavMetadataPtr image = Loaded({{kKeywords, Ascii("k0")}, {kCity, Ascii("Paris")}, {kKeywords, Ascii("old")}});
+    std::vector<std::string> keywords;
+    std::string file = kHeader;
+    for (int i = 0; i < 5000; ++i) {
+        keywords.push_back("k" + std::to_string(i));
+        file += "\"/Iptc/Application/Keywords\", \"" + keywords.back() + "\"\r\n";
+    }
+    TavImportReport report;
+
+    ASSERT_TRUE(ApplyCsvImport(*image, file, &report));
+
+    EXPECT_EQ(Occurrences(*image, kKeywords), keywords);
+    EXPECT_EQ(report.unchanged, 1);
+    EXPECT_EQ(report.applied, 4999);
+    EXPECT_EQ(Text(image->GetValue(kCity)), "Paris");
 }

@@ -19,7 +19,8 @@ namespace {
 using BuildExport = std::function<std::string(const CTavMetadata*)>;
 using ApplyImport = std::function<bool(CTavMetadata&, std::string_view)>;
 
-// Records that a rewrite changes by design: the file facts; offsets, which the writer recomputes;
+// Records that a rewrite changes by design: the file facts; offsets (of strips, tiles, previews),
+// which the writer recomputes;
 // the TIFF copies of the XMP and IPTC blocks, which it regenerates from those; the compression
 // tag it adds when it stores the thumbnail again; the TIFF layout tag it leaves out of JPEGs.
 // The engine leaves empty XMP properties out when it writes the packet.
@@ -27,7 +28,9 @@ bool ChangesWithEveryWrite(const std::string& record)
 {
     if (record.starts_with("\"/Xmp/") && record.ends_with(", \"\"\r\n"))
         return true;
-    for (const char* path : {"\"/File/", ">/File/", "Offset<", "Offset\"", "/Exif/Image/XMLPacket", "/Exif/Image/IPTC-NAA",
+    for (const char* path : {"\"/File/", ">/File/", "Offset<", "Offset\"", "Offsets<", "Offsets\"",
+                             "/Nikon3MN/Preview<", "/Nikon3MN/Preview\"", "Preview/JPEGInterchangeFormat<",
+                             "Preview/JPEGInterchangeFormat\"", "/Exif/Image/XMLPacket", "/Exif/Image/IPTC-NAA",
                              "/Exif/Thumbnail/Compression", "/Exif/Image/PhotometricInterpretation"}) {
         if (record.find(path) != std::string::npos)
             return true;
@@ -118,8 +121,7 @@ protected:
     void Check(const BuildExport& build, const ApplyImport& apply)
     {
         const std::filesystem::path samples = TAGROVE_SAMPLES;
-        if (!std::filesystem::is_directory(samples))
-            GTEST_SKIP() << "no sample folder at " << samples;
+        ASSERT_TRUE(std::filesystem::is_directory(samples)) << "the samples belong to the repository: " << samples;
         CTagsRegistryServer registry;
         BuildTagRegistry(registry);
         ScratchFolder folder;
@@ -144,10 +146,42 @@ protected:
 
 TEST_F(SampleRoundTrip, XmlExportSurvivesImportIntoTheOriginal)
 {
-    Check([](const CTavMetadata* m) { return BuildXmlExport(m); }, ApplyXmlImport);
+    Check([](const CTavMetadata* m) { return BuildXmlExport(m); },
+          [](CTavMetadata& m, std::string_view bytes) { return ApplyXmlImport(m, bytes); });
 }
 
 TEST_F(SampleRoundTrip, CsvExportSurvivesImportIntoTheOriginal)
 {
-    Check([](const CTavMetadata* m) { return BuildCsvExport(m); }, ApplyCsvImport);
+    Check([](const CTavMetadata* m) { return BuildCsvExport(m); },
+          [](CTavMetadata& m, std::string_view bytes) { return ApplyCsvImport(m, bytes); });
+}
+
+// The text forms round some values (GPS times, altitudes, maker-note fractions): an unedited
+// record must leave the value as stored instead of replacing it with its rounded text.
+TEST(SampleImport, AnUneditedExportChangesNothing)
+{
+    const std::filesystem::path samples = TAGROVE_SAMPLES;
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    int records = 0;
+    for (const char* kind : {"cameras", "makernotes", "xmp-iptc", "formats"}) {
+        for (const auto& file : std::filesystem::directory_iterator(samples / kind)) {
+            const CTavImagePtr image = Loaded(file.path().string());
+            if (!image)
+                continue;
+            CTavMetadata& metadata = *image->GetMetadata();
+            TavImportReport xml, csv;
+            ASSERT_TRUE(ApplyXmlImport(metadata, BuildXmlExport(&metadata), &xml));
+            EXPECT_EQ(xml.applied, 0) << file.path();
+            EXPECT_EQ(xml.removed, 0) << file.path();
+            // CSV cannot carry line breaks; other records come back unchanged.
+            if (!HasLineBreakInValue(Comparable(BuildCsvExport(&metadata)))) {
+                ASSERT_TRUE(ApplyCsvImport(metadata, BuildCsvExport(&metadata), &csv));
+                EXPECT_EQ(csv.applied, 0) << file.path();
+                EXPECT_EQ(csv.removed, 0) << file.path();
+            }
+            records += xml.unchanged;
+        }
+    }
+    EXPECT_GT(records, 1500);
 }

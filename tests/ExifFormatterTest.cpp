@@ -106,16 +106,30 @@ TEST_F(ExifFormatters, DeclineValuesOfTheWrongKindOrShape)
         CTavVarPtr value;
     } cases[] = {
         {"/Exif/Gps/VersionID", Bytes({2, 2, 0})},
-        {"/Exif/Gps/VersionID", UndefinedBytes({2, 2, 0, 0})},
-        {"/Exif/Photo/ExposureTime", SRational(1, 250)},
         {"/Exif/Photo/ExposureTime", Rationals({})},
-        {"/Exif/Photo/ShutterSpeed", Rationals({{8, 1}})},
-        {"/Exif/Photo/ExifVersion", Bytes({'0', '2', '2', '0'})},
         {"/Exif/Gps/TimeStamp", Rationals({{14, 1}, {5, 1}})},
         {"/Exif/Gps/TimeStamp", Rationals({{14, 0}, {5, 1}, {30, 1}})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Display(c.path, c.value), "<undefined>") << c.path;
+}
+
+// A file may store a tag with another type than the table's; the formatters read the table's
+// kind, so such a value shows its own text instead of nothing.
+TEST_F(ExifFormatters, LeaveValuesOfAnotherTypeToTheirOwnText)
+{
+    const struct {
+        const char* path;
+        CTavVarPtr value;
+        const char* text;
+    } cases[] = {
+        {"/Exif/Gps/VersionID", UndefinedBytes({2, 2, 0, 0}), " 2  2  0  0"},
+        {"/Exif/Photo/ExposureTime", SRational(1, 250), "1/250"},
+        {"/Exif/Photo/ShutterSpeed", Rationals({{8, 1}}), "8/1"},
+        {"/Exif/Photo/ExifVersion", Bytes({'0', '2', '2', '0'}), "30 32 32 30"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Display(c.path, c.value), c.text) << c.path;
 }
 
 TEST_F(ExifFormatters, TextFormsUseTheSameFormatsAsTheDisplay)
@@ -178,9 +192,23 @@ TEST_F(ExifFormatters, RefuseMalformedTexts)
         {"/Exif/Gps/Altitude", "-5"},
         {"/Exif/Gps/Altitude", "1e300"},
         {"/Exif/Gps/TimeStamp", "-1:30:00"},
+        // Leading digits are not a number: these once stored 46, 12:30:15 and 100.
+        {"/Exif/Gps/Altitude", "46,5"},
+        {"/Exif/Gps/TimeStamp", "12:30:15:99"},
+        {"/Exif/Gps/Altitude", "100 ft"},
     };
     for (const auto& c : cases) {
         CTavVarPtr value;
         EXPECT_FALSE(Tag(c.path).CreateValueFromText(value, c.text)) << c.path << " " << c.text;
     }
+}
+
+// Its codes combine the two elements ("2 1" is 513); comparing the first alone never matched.
+TEST_F(ExifFormatters, SubSamplingShowsTheNameOfItsTwoElements)
+{
+    CTavVarShort subSampling;
+    subSampling.SetElements({2, 1});
+    EXPECT_EQ(Display("/Exif/Image/YCbCrSubSampling", subSampling.Clone()), "YCbCr4:2:2");
+    subSampling.SetElements({2, 2});
+    EXPECT_EQ(Display("/Exif/Image/YCbCrSubSampling", subSampling.Clone()), "YCbCr4:2:0");
 }

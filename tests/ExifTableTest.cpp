@@ -83,10 +83,12 @@ TEST_F(ExifTable, GroupsFollowTheBuildOrderWithTheirRowCounts)
         size_t rows;
         int enumerated;
     } leading[] = {
-        {1, "Image", 108, 7}, {2, "Photo", 57, 17}, {4, "Iop", 5, 0}, {3, "Gps", 31, 12}, {5, "Thumbnail", 38, 7},
+        // Our rows, then a row for every other tag the engine names in the group; the thumbnail
+        // and sub-image directories take the main image's rows.
+        {1, "Image", 247, 7}, {2, "Photo", 82, 17}, {4, "Iop", 5, 0}, {3, "Gps", 32, 12}, {5, "Thumbnail", 247, 7},
     }, trailing[] = {
-        {11, "MakerNote", 2, 0}, {6, "Image2", 0, 0},    {7, "SubImage1", 0, 0},
-        {8, "SubImage2", 0, 0},  {9, "SubImage3", 0, 0}, {10, "SubImage4", 0, 0},
+        {11, "MakerNote", 2, 0},   {6, "Image2", 247, 7},    {7, "SubImage1", 247, 7},
+        {8, "SubImage2", 247, 7},  {9, "SubImage3", 247, 7}, {10, "SubImage4", 247, 7},
     };
     const std::vector<const CTagsRegNode*> groups = ExifGroups();
     const size_t makerNoteGroups = MakerNoteGroupTables().size();
@@ -230,31 +232,32 @@ TEST_F(ExifTable, EngineGroupRowsTakeTheEngineNamesAndTypes)
     EXPECT_EQ(point->GetType(), TavTypeByte);
     EXPECT_EQ(point->GetFlags(), 0u);
     EXPECT_NE(registry.FindTagNode("/Exif/PentaxDng/Mode"), nullptr);
-    // Sub-image directories repeat the main image's list, so they stay empty like SubImage1-4.
-    EXPECT_TRUE(Group("SubImage5").GetChildren().empty());
+    // Sub-image directories take the main image's rows, flags included.
+    EXPECT_EQ(Group("SubImage5").GetChildren().size(), Group("Image").GetChildren().size());
+    EXPECT_EQ(registry.FindTagNode("/Exif/SubImage5/StripOffsets")->GetFlags(),
+              registry.FindTagNode("/Exif/Image/StripOffsets")->GetFlags());
     const uint32_t orientation = MakeTagId(TagFamilyExif, uint32_t(ExifGroupFromEngine("SubImage5")), 0x0112);
     EXPECT_TRUE(registry.IsKnownTag(orientation));
     EXPECT_FALSE(registry.GetTagDescription(orientation).empty());
     EXPECT_FALSE(Group("MpfInfo").GetChildren().empty());
 }
 
-// The listed table: groups 1 to 50 (Exiv2's further groups are numbered from 51).
+// The listed table: groups 1 to 50 (Exiv2's further groups are numbered from 51, and the
+// engine's rows that complete the groups are not part of it).
 TEST_F(ExifTable, HoldsEveryListedGroupRowEnumerationAndFormatter)
 {
     int groups = 0, rows = 0, enumerated = 0, formatted = 0, standardPairs = 0, makerNotePairs = 0;
-    for (const CTagsRegNode* group : ExifGroups()) {
-        if (group->GetNumber() > 50)
-            continue;
-        ++groups;
-        const bool makerNote = group->GetNumber() >= 12 && group->GetNumber() <= 50;
-        for (const CTagsRegNodePtr& child : static_cast<const CTagsRegNodeContainer*>(group)->GetChildren()) {
-            const auto& tag = static_cast<const CTagsRegNodeTag&>(*child);
-            ++rows;
-            const TavFormatters& hooks = tag.GetFormatters();
-            formatted += hooks.toText || hooks.fromText || hooks.display ? 1 : 0;
-            if (const auto* enumTag = TavCast<CTagsRegNodeEnum>(&tag)) {
-                ++enumerated;
-                (makerNote ? makerNotePairs : standardPairs) += static_cast<int>(enumTag->GetEnumPairs().size());
+    for (auto tables : {StandardExifGroupTables(), MakerNoteGroupTables()}) {
+        for (const TavGroupTable& group : tables) {
+            ++groups;
+            const bool makerNote = group.number >= 12 && group.number <= 50;
+            for (const TavTagRow& row : group.rows) {
+                ++rows;
+                formatted += row.formatters ? 1 : 0;
+                if (!row.enumeration.empty()) {
+                    ++enumerated;
+                    (makerNote ? makerNotePairs : standardPairs) += static_cast<int>(row.enumeration.size());
+                }
             }
         }
     }

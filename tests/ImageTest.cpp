@@ -245,8 +245,7 @@ TEST_F(ImageFixture, UnhandledFormatsTheEngineKnowsAreNotOpened)
 TEST_F(ImageFixture, EverySampleLoadsOrFailsCleanly)
 {
     const std::filesystem::path samples = TAGROVE_SAMPLES;
-    if (!std::filesystem::is_directory(samples))
-        GTEST_SKIP() << "no sample folder at " << samples;
+    ASSERT_TRUE(std::filesystem::is_directory(samples)) << "the samples belong to the repository: " << samples;
     for (const auto& file : std::filesystem::recursive_directory_iterator(samples)) {
         if (!file.is_regular_file() || file.path().extension() == ".md")
             continue;

@@ -410,8 +410,7 @@ TEST(BicubicResample, RefusesEmptySourceAndBadSizesLeavingOutputAlone)
 TEST(SampleFiles, DecodeWithoutCrashingOrPrinting)
 {
     const std::filesystem::path samples = TAGROVE_SAMPLES;
-    if (!std::filesystem::is_directory(samples))
-        GTEST_SKIP() << "no samples at " << samples;
+    ASSERT_TRUE(std::filesystem::is_directory(samples)) << "the samples belong to the repository: " << samples;
     int decoded = 0;
     testing::internal::CaptureStderr();
     for (const char* folder : {"formats", "bad"}) {

@@ -278,14 +278,13 @@ TEST_F(MakerNoteTables, DescriptionsComeFromTheEngine)
     }
 }
 
-// Once AddExifTags builds the whole EXIF family, the maker-note groups come after Thumbnail.
+// The maker-note groups come after Thumbnail.
 TEST(MakerNoteRegistry, GroupsSitBetweenThumbnailAndMakerNote)
 {
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
     const auto* exif = TavCast<CTagsRegNodeContainer>(registry.FindNode("/Exif"));
-    if (!exif || !registry.FindNode("/Exif/Thumbnail"))
-        GTEST_SKIP() << "the registry has no EXIF table yet";
+    ASSERT_TRUE(exif && registry.FindNode("/Exif/Thumbnail"));
     std::vector<int32_t> numbers;
     for (const CTagsRegNodePtr& group : exif->GetChildren())
         numbers.push_back(group->GetNumber());
@@ -298,4 +297,37 @@ TEST(MakerNoteRegistry, GroupsSitBetweenThumbnailAndMakerNote)
     EXPECT_EQ(std::vector<int32_t>(thumbnail + 1, thumbnail + 1 + std::ssize(expected)), expected);
     CTavVarShort macro(1, uint16_t(1));
     EXPECT_EQ(registry.GetTagDisplayText(MakeTagId(TagFamilyExif, 13, 0x0001), &macro), "On");
+}
+
+// An enumeration compared the first element alone, so these always showed "<undefined>".
+TEST_F(MakerNoteTables, CodesOverSeveralElementsCombineThemMostSignificantFirst)
+{
+    const uint8_t continuous[] = {1, 0, 0, 0}, kLens[] = {1, 0, 9, 9}, hiSpeed[] = {0, 1, 0};
+    CTavVarUndefined driveMode, pictureMode;
+    driveMode.SetBytes(continuous, 4);
+    pictureMode.SetBytes(hiSpeed, 3);
+    const struct {
+        const char* path;
+        CTavVarPtr value;
+        const char* text;
+    } cases[] = {
+        {"/Exif/PentaxMN/DriveMode", driveMode.Clone(), "Continuous"},
+        {"/Exif/PentaxMN/PictureMode", pictureMode.Clone(), "Hi-speed Program"},
+        {"/Exif/PentaxMN/LensType", MakeTav<CTavVarByte>(kLens, 4), "K or M Lens"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m_registry.GetTagDisplayText(m_registry.GetTagId(c.path), c.value.Get()), c.text) << c.path;
+}
+
+// Cameras and the engine number these 0x8000 and up.
+TEST_F(MakerNoteTables, PanasonicRowsCarryTheNumbersFilesUse)
+{
+    const struct {
+        const char* name;
+        uint16_t number;
+    } cases[] = {{"MakerNoteVersion", 0x8000}, {"SceneMode", 0x8001}, {"WBRedLevel", 0x8004},
+                 {"WBGreenLevel", 0x8005},     {"WBBlueLevel", 0x8006}, {"BabyAge2", 0x8010}};
+    for (const auto& c : cases)
+        EXPECT_EQ(m_registry.GetTagId(std::string("/Exif/PanasonicMN/") + c.name), MakeTagId(TagFamilyExif, 46, c.number))
+            << c.name;
 }

@@ -78,22 +78,59 @@ TEST(ArrayParsing, AcceptsEverySeparatorRun)
     EXPECT_EQ(value.Elements(), (std::vector<uint16_t>{1, 2, 3, 4}));
 }
 
-TEST(ArrayParsing, KeepsTrailingElementsAndStopsAtBadToken)
+TEST(ArrayParsing, KeepsTrailingElementsAndReadsAWholeNumberAsAFraction)
 {
     CTavVarRational time(3, TavRational{});
     EXPECT_TRUE(time.SetText("12/1", 0));
     EXPECT_EQ(Text(time), "12/1 0/1 0/1");
-    EXPECT_TRUE(time.SetText("12", 0));
-    EXPECT_EQ(Text(time), "12/1 0/1 0/1");
+    EXPECT_TRUE(time.SetText("13", 0));
+    EXPECT_EQ(Text(time), "13/1 0/1 0/1");
     CTavVarRational empty;
-    EXPECT_FALSE(empty.SetText("12", 0));
+    EXPECT_FALSE(empty.SetText("", 0));
 }
 
-TEST(ArrayParsing, ReadsLeadingDigitsLikeScanf)
+// Reading a token's leading digits stored something else than what was typed ("0x19" as 0).
+TEST(ArrayParsing, RefusesTheWholeTextForATokenThatIsNotANumberOfTheKind)
 {
-    CTavVarLong value;
-    ASSERT_TRUE(value.SetText("12abc 7", 0));
-    EXPECT_EQ(value.Elements(), (std::vector<uint32_t>{12, 7}));
+    const struct {
+        CTavVarPtr value;
+        const char* text;
+    } cases[] = {
+        {MakeTav<CTavVarShort>(1, uint16_t(5)), "0x19"},
+        {MakeTav<CTavVarShort>(1, uint16_t(5)), "-1"},
+        {MakeTav<CTavVarShort>(1, uint16_t(5)), "65536"},
+        {MakeTav<CTavVarShort>(1, uint16_t(5)), "1 2 x"},
+        {MakeTav<CTavVarLong>(1, 5u), "12abc 7"},
+        {MakeTav<CTavVarLong>(1, 5u), "4294967296"},
+        {MakeTav<CTavVarSLong>(1, 5), "2147483648"},
+        {MakeTav<CTavVarByte>(1, uint8_t(5)), "255"},
+        {MakeTav<CTavVarSShort>(1, int16_t(5)), "40000"},
+        {MakeTav<CTavVarSByte>(1, int8_t(5)), "-129"},
+        {MakeTav<CTavVarRational>(1, TavRational{5, 1}), "1/2x"},
+        {MakeTav<CTavVarRational>(1, TavRational{5, 1}), "1.5"},
+        {MakeTav<CTavVarSRational>(1, TavSRational{5, 1}), "1/-"},
+    };
+    for (const auto& c : cases) {
+        std::string before;
+        c.value->GetText(before, 0);
+        EXPECT_FALSE(c.value->SetText(c.text, 0)) << c.text;
+        std::string after;
+        c.value->GetText(after, 0);
+        EXPECT_EQ(after, before) << c.text;
+    }
+}
+
+TEST(ArrayParsing, ReadsSignedAndHexadecimalByteForms)
+{
+    CTavVarSShort signedShort;
+    ASSERT_TRUE(signedShort.SetText("-1 +7 32767", 0));
+    EXPECT_EQ(Text(signedShort), "-1 7 32767");
+    CTavVarSByte signedByte;
+    ASSERT_TRUE(signedByte.SetText("-128 127", 0));
+    EXPECT_EQ(Text(signedByte), "-128 127");
+    CTavVarByte bytes;
+    ASSERT_TRUE(bytes.SetText("ff 0 1a", 0));
+    EXPECT_EQ(bytes.GetBytes(), (std::vector<uint8_t>{0xFF, 0, 0x1A}));
 }
 
 TEST(RawForm, RoundTripsEachByteOrder)
@@ -180,7 +217,9 @@ TEST(TypeHelpers, NamesAreCaseSensitiveAndEngineTypesMap)
     EXPECT_TRUE(FindTypeByName("urational", code));
     EXPECT_EQ(code, TavTypeRational);
     EXPECT_FALSE(FindTypeByName("URATIONAL", code));
-    EXPECT_FALSE(IsKnownType(TavTypeSByte));
+    EXPECT_TRUE(FindTypeByName("sshort", code));
+    EXPECT_EQ(code, TavTypeSShort);
+    EXPECT_EQ(GetElementSize(TavTypeSByte), 1);
     EXPECT_FALSE(IsKnownType(TavTypeXmpText));
     EXPECT_EQ(GetElementSize(TavTypeIptcTime), 11);
     int32_t engine = 0;
@@ -194,7 +233,10 @@ TEST(TypeHelpers, NamesAreCaseSensitiveAndEngineTypesMap)
 
 TEST(ValueFactory, MakesNothingForCodesWithoutKind)
 {
-    for (int32_t code : {0, 6, 8, 14, 17, 255})
+    for (int32_t code : {0, 14, 17, 255})
         EXPECT_FALSE(CreateValueForType(code)) << code;
     EXPECT_TRUE(IsClass(CreateValueForType(TavTypeSRational).Get(), CTavVarSRational::ClassInfo));
+    // Signed bytes and shorts have kinds for data that files store so.
+    EXPECT_TRUE(IsClass(CreateValueForType(TavTypeSByte).Get(), CTavVarSByte::ClassInfo));
+    EXPECT_TRUE(IsClass(CreateValueForType(TavTypeSShort).Get(), CTavVarSShort::ClassInfo));
 }

@@ -121,7 +121,8 @@ TEST_F(SmallRegistry, EnumerationsDisplayTextOrUndefined)
 TEST_F(SmallRegistry, DisplayUsesHookThenValueText)
 {
     EXPECT_EQ(Display("/Exif/Image/Doubled", CTavVarShort(1, 4)), "44");
-    EXPECT_EQ(Display("/Exif/Image/Doubled", CTavVarLong(1, 4)), "<undefined>");
+    // A value of another type than the tag's (a datum the file stores so) shows its own text.
+    EXPECT_EQ(Display("/Exif/Image/Doubled", CTavVarLong(1, 4)), "4");
     EXPECT_EQ(Display("/Exif/Image/Model", CTavVarAscii("X100", 0)), "X100");
     EXPECT_EQ(registry.GetTagDisplayText(0x02010110, nullptr), "<undefined>");
 }

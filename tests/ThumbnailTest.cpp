@@ -65,17 +65,28 @@ TEST(CompressedThumbnail, DecodesJpegBytes)
         EXPECT_LE(ColourDistance(QuadrantCentre(thumbnail.GetBitmap(), quadrant), QuadrantColours[quadrant]), 12);
 }
 
-TEST(CompressedThumbnail, GetDataReencodesAtQualityFifty)
+// Re-encoding on every save would degrade the thumbnail a little each time.
+TEST(CompressedThumbnail, GetDataGivesBackTheStoredBytes)
 {
-    CTavBitmap bitmap = MakeGradientBitmap(80, 60);
-    std::vector<uint8_t> jpeg = JpegOf(bitmap, 95);
+    const std::vector<uint8_t> jpeg = JpegOf(MakeGradientBitmap(80, 60), 95);
     CTavThumbnailCompressed thumbnail;
     ASSERT_TRUE(thumbnail.SetData(jpeg.data(), jpeg.size()));
 
     std::vector<uint8_t> data{9, 9, 9};
     ASSERT_TRUE(thumbnail.GetData(data));
+    EXPECT_EQ(data, jpeg);
+}
+
+TEST(CompressedThumbnail, ABitmapMadeAnewIsEncodedAtQualityFifty)
+{
+    const std::vector<uint8_t> jpeg = JpegOf(MakeGradientBitmap(80, 60), 95);
+    CTavThumbnailCompressed thumbnail;
+    ASSERT_TRUE(thumbnail.SetData(jpeg.data(), jpeg.size()));
+    ASSERT_TRUE(CreateThumbnailFromBitmap(thumbnail, MakeGradientBitmap(160, 120), 80, 60));
+
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(thumbnail.GetData(data));
     EXPECT_EQ(data, JpegOf(thumbnail.GetBitmap(), 50));
-    EXPECT_NE(data, JpegOf(thumbnail.GetBitmap(), 95));
     CTavBitmap decoded;
     ASSERT_TRUE(DecodeJpeg(data, decoded));
     EXPECT_EQ(decoded.GetWidth(), 80);

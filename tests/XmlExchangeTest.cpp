@@ -69,30 +69,21 @@ TEST_F(XmlExport, WithoutAContainerHasThreeEmptySections)
               "</ExifExport>\r\n");
 }
 
-TEST_F(XmlRoundTrip, MarksTheImportedEntriesChangedAndKeepsTheirValues)
+// Every record is its entry's own text: nothing is applied, so no value is rewritten. File
+// facts, read-only, internal and XMP entries are not taken from the file; the empty Orientation
+// was written without a Value and does not parse from empty text.
+TEST_F(XmlRoundTrip, LeavesEveryEntryAsReadWhenNothingWasEdited)
 {
     const CTavMetadataPtr image = GoldenContainer();
+    const std::vector<EntryState> before = States(*image);
+    TavImportReport report;
 
-    ASSERT_TRUE(ApplyXmlImport(*image, BuildXmlExport(image.Get())));
+    ASSERT_TRUE(ApplyXmlImport(*image, BuildXmlExport(image.Get()), &report));
 
-    // File facts, read-only, internal and XMP entries are not taken from the file; the empty
-    // Orientation was written without a Value and does not parse from empty text.
-    const std::vector<EntryState> expected = {
-        {kKeywords, "alpha", EntryChanged},
-        {kModel, "Caméra <X>", EntryChanged},
-        {0, "unknown namespace", EntryAsRead},
-        {kFilePath, "/photos/a&b.jpg", EntryAsRead},
-        {kStripOffsets, "100", EntryAsRead},
-        {kXmpTitle, "Xmp title", EntryAsRead},
-        {kSamplesPerPixel, "3", EntryAsRead},
-        {kObjectName, "Title, with comma", EntryChanged},
-        {kArtist, "<none>", EntryAsRead},
-        {kOrientation, "<no text>", EntryAsRead},
-        {kFileSize, "1234", EntryAsRead},
-        {kKeywords, "beta", EntryChanged},
-        {kExifUnregistered, "no node", EntryAsRead},
-    };
-    EXPECT_EQ(States(*image), expected);
+    EXPECT_EQ(States(*image), before);
+    EXPECT_EQ(report.applied, 0);
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_EQ(report.unchanged, 4);
 }
 
 TEST_F(XmlRoundTrip, GivesBackValueTextsExactly)
@@ -148,7 +139,7 @@ TEST_F(XmlImport, TypeAndCountMustBeWellFormedButDoNotDecideTheKind)
     const Case cases[] = {
         {"ascii", "5", true},
         {"ulong", "1", true},
-        {"invalid6", "0", true},
+        {"sshort", "0", true},
         {"sysdatetime", "1", true},
         {"ascii", "12abc", true},
         {"\n    ascii\n", " 5 ", true},

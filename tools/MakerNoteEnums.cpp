@@ -293,7 +293,6 @@ constexpr EnumSource kSources[] = {
     {"kPanasonicConversionLens", "Panasonic", 0x0035, kShort},
     {"kPanasonicWorldTimeLocation", "Panasonic", 0x003a, kShort},
     {"kPanasonicFilmMode", "Panasonic", 0x0042, kShort},
-    // Our row keeps the number 0x0801; the engine's scene mode is 0x8001.
     {"kPanasonicSceneMode", "Panasonic", 0x8001, kShort},
     {"kPentaxMode", "Pentax", 0x0001, kShort},
     // Model ids do not fit a short; the printer reads them as longs.

@@ -1,0 +1,97 @@
+#include "image/JpegResources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace TAVLib {
+
+namespace {
+
+constexpr uint8_t kMarker = 0xFF;
+constexpr uint8_t kStartOfImage = 0xD8;
+constexpr uint8_t kStartOfScan = 0xDA;
+constexpr uint8_t kEndOfImage = 0xD9;
+constexpr uint8_t kApp13 = 0xED;
+constexpr std::string_view kPhotoshop{"Photoshop 3.0\0", 14};
+constexpr std::string_view kResourceSignature = "8BIM";
+constexpr uint16_t kIptcResource = 0x0404;
+
+uint32_t ReadBigEndian(const uint8_t* p, int bytes)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// The segment's resources without the IPTC one, or nothing when they do not parse (the segment
+// then stays as it is).
+std::optional<std::vector<uint8_t>> ResourcesWithoutIptc(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> kept;
+    size_t pos = 0;
+    while (pos < size) {
+        if (size - pos < 6 || std::memcmp(data + pos, kResourceSignature.data(), 4) != 0)
+            return std::nullopt;
+        const uint16_t id = static_cast<uint16_t>(ReadBigEndian(data + pos + 4, 2));
+        // A Pascal name padded to an even length, then the size and the data, padded likewise.
+        size_t next = pos + 6;
+        if (next >= size)
+            return std::nullopt;
+        const size_t nameLength = data[next] + 1u;
+        next += nameLength + (nameLength % 2);
+        if (next + 4 > size)
+            return std::nullopt;
+        const uint32_t length = ReadBigEndian(data + next, 4);
+        next += 4;
+        if (length > size - next)
+            return std::nullopt;
+        next += length + (length % 2);
+        next = std::min(next, size);
+        if (id != kIptcResource)
+            kept.insert(kept.end(), data + pos, data + next);
+        pos = next;
+    }
+    return kept;
+}
+
+bool IsPhotoshopSegment(const uint8_t* payload, size_t size)
+{
+    return size >= kPhotoshop.size() && std::memcmp(payload, kPhotoshop.data(), kPhotoshop.size()) == 0;
+}
+
+} // namespace
+
+void RemoveJpegIptcResources(std::vector<uint8_t>& jpeg)
+{
+    if (jpeg.size() < 4 || jpeg[0] != kMarker || jpeg[1] != kStartOfImage)
+        return;
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+    size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && jpeg[pos] == kMarker && jpeg[pos + 1] != kStartOfScan &&
+           jpeg[pos + 1] != kEndOfImage) {
+        const size_t end = pos + 2 + ReadBigEndian(&jpeg[pos + 2], 2);
+        if (end > jpeg.size() || end < pos + 4)
+            break;
+        const uint8_t* payload = &jpeg[pos + 4];
+        const size_t payloadSize = end - pos - 4;
+        std::optional<std::vector<uint8_t>> kept;
+        if (jpeg[pos + 1] == kApp13 && IsPhotoshopSegment(payload, payloadSize))
+            kept = ResourcesWithoutIptc(payload + kPhotoshop.size(), payloadSize - kPhotoshop.size());
+        if (!kept) {
+            out.insert(out.end(), jpeg.begin() + static_cast<long>(pos), jpeg.begin() + static_cast<long>(end));
+        } else if (!kept->empty()) {
+            const size_t length = 2 + kPhotoshop.size() + kept->size();
+            out.insert(out.end(), {kMarker, kApp13, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+            out.insert(out.end(), kPhotoshop.begin(), kPhotoshop.end());
+            out.insert(out.end(), kept->begin(), kept->end());
+        }
+        pos = end;
+    }
+    out.insert(out.end(), jpeg.begin() + static_cast<long>(pos), jpeg.end());
+    jpeg = std::move(out);
+}
+
+} // namespace TAVLib
