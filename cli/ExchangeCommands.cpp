@@ -1,10 +1,12 @@
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 
+#include "exchange/ExchangeFile.h"
 #include "registry/TagsRegistry.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace TAVLib;
 
@@ -36,26 +38,31 @@ std::string ExchangePath(const CTavImage& image, ExchangeFormat format)
 int RunExport(Arguments args)
 {
     ExchangeFormat format;
-    if (args.size() < 2 || !ParseFormat(args[0], format)) {
+    const Arguments images = args.empty() ? args : SkipEndOfOptions(args.subspan(1));
+    if (images.empty() || !ParseFormat(args[0], format)) {
         std::fputs("usage: tagrove export --xml|--csv IMAGE...\n", stderr);
         return 2;
     }
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
     int status = 0;
-    for (std::string_view arg : args.subspan(1)) {
+    for (std::string_view arg : images) {
         const CTavImagePtr image = OpenLoadedImage(std::string(arg));
         if (!image) {
             status = 1;
             continue;
         }
         const std::string target = ExchangePath(*image, format);
-        const TavResult result = format == ExchangeFormat::Xml ? image->ExportXml(target) : image->ExportCsv(target);
+        std::vector<std::string> flattenedTags;
+        const TavResult result =
+            format == ExchangeFormat::Xml ? image->ExportXml(target) : image->ExportCsv(target, &flattenedTags);
         if (Failed(result)) {
             ReportError(target, result);
             status = 1;
             continue;
         }
+        for (const std::string& tag : flattenedTags)
+            ReportError(target, tag + ": line breaks written as spaces (CSV cannot hold them; XML can)");
         std::printf("%s\n", target.c_str());
     }
     return status;
@@ -64,27 +71,32 @@ int RunExport(Arguments args)
 int RunImport(Arguments args)
 {
     ExchangeFormat format;
-    if (args.size() != 3 || !ParseFormat(args[0], format)) {
+    const Arguments files = args.empty() ? args : SkipEndOfOptions(args.subspan(1));
+    if (files.size() != 2 || !ParseFormat(args[0], format)) {
         std::fputs("usage: tagrove import --xml|--csv FILE IMAGE\n", stderr);
         return 2;
     }
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
-    const std::string exchangeFile(args[1]);
-    const CTavImagePtr image = OpenLoadedImage(std::string(args[2]));
+    const std::string exchangeFile(files[0]);
+    CTavFileLock editLock;
+    const CTavImagePtr image = OpenLoadedImage(std::string(files[1]), &editLock);
     if (!image)
         return 1;
     bool understood = false;
-    if (format == ExchangeFormat::Xml)
-        image->ImportXml(exchangeFile, &understood);
-    else
-        image->ImportCsv(exchangeFile, &understood);
+    const TavResult result = format == ExchangeFormat::Xml ? image->ImportXml(exchangeFile, &understood)
+                                                           : image->ImportCsv(exchangeFile, &understood);
+    if (result == TAV_E_EXCHANGE_TOOLARGE) {
+        ReportError(exchangeFile, std::string(GetResultMessage(result)) + " (more than " +
+                                      std::to_string(kMaxExchangeFileSize >> 20) + " MB); nothing was imported");
+        return 1;
+    }
     if (!understood) {
         ReportError(exchangeFile, format == ExchangeFormat::Xml ? "cannot be read as an XML exchange file"
                                                                 : "cannot be read as a CSV exchange file");
         return 1;
     }
-    return WriteImageBack(*image) ? 0 : 1;
+    return WriteImageBack(*image, editLock) ? 0 : 1;
 }
 
 } // namespace Tagrove

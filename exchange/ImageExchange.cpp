@@ -13,6 +13,7 @@ TavResult WriteExchangeFile(const std::string& path, const std::string& bytes)
     TavWriteBackOptions options;
     options.createMissing = true;
     options.durable = false;
+    options.followLinks = false;
     return WriteBack(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), options);
 }
 
@@ -20,10 +21,12 @@ template <class Apply>
 TavResult ImportExchangeFile(const std::string& path, CTavMetadata* metadata, bool* understood, Apply apply)
 {
     std::string bytes;
-    const bool applied = metadata && ReadWholeFile(path, bytes) && apply(*metadata, bytes);
+    const bool read = metadata && ReadWholeFile(path, bytes, kMaxExchangeFileSize);
+    const bool tooLarge = read && bytes.size() > kMaxExchangeFileSize;
+    const bool applied = read && !tooLarge && apply(*metadata, bytes);
     if (understood)
         *understood = applied;
-    return S_OK;
+    return tooLarge ? TAV_E_EXCHANGE_TOOLARGE : S_OK;
 }
 
 } // namespace
@@ -33,9 +36,9 @@ TavResult CTavImage::ExportXml(const std::string& path) const
     return WriteExchangeFile(path, BuildXmlExport(m_metadata.Get()));
 }
 
-TavResult CTavImage::ExportCsv(const std::string& path) const
+TavResult CTavImage::ExportCsv(const std::string& path, std::vector<std::string>* flattenedTags) const
 {
-    return WriteExchangeFile(path, BuildCsvExport(m_metadata.Get()));
+    return WriteExchangeFile(path, BuildCsvExport(m_metadata.Get(), flattenedTags));
 }
 
 TavResult CTavImage::ImportXml(const std::string& path, bool* understood)

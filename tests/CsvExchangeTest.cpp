@@ -219,3 +219,22 @@ TEST(ExchangeFile, UnreadablePathsAreReportedAndEmptyFilesReadEmpty)
     EXPECT_TRUE(ReadWholeFile(empty.Path(), bytes));
     EXPECT_EQ(bytes, "");
 }
+
+TEST_F(CsvExport, LineBreaksInsideAValueBecomeSpacesSoOneValueStaysOneRecord)
+{
+    const CTavMetadataPtr image = Loaded({{kModel, Ascii("one\r\ntwo\rthree\nfour")}, {kObjectName, Ascii("plain")}});
+    std::vector<std::string> flattened;
+    const std::string csv = BuildCsvExport(image.Get(), &flattened);
+    EXPECT_NE(csv.find("\"/Exif/Image/Model\", \"one two three four\"\r\n"), std::string::npos) << csv;
+    EXPECT_EQ(flattened, std::vector<std::string>{"/Exif/Image/Model"});
+}
+
+TEST(ExchangeFile, ReadingStopsJustBeyondTheLimit)
+{
+    const TempFile temp("exchange-limit.txt", std::string(100, 'x'));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(temp.Path(), bytes, 100));
+    EXPECT_EQ(bytes.size(), 100u);
+    ASSERT_TRUE(ReadWholeFile(temp.Path(), bytes, 40));
+    EXPECT_EQ(bytes.size(), 41u);
+}
