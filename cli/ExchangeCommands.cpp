@@ -1,7 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 
-#include "exchange/ExchangeFile.h"
 #include "registry/TagsRegistry.h"
 
 #include <cstdio>
@@ -87,8 +86,7 @@ int RunImport(Arguments args)
     const TavResult result = format == ExchangeFormat::Xml ? image->ImportXml(exchangeFile, &understood)
                                                            : image->ImportCsv(exchangeFile, &understood);
     if (result == TAV_E_EXCHANGE_TOOLARGE) {
-        ReportError(exchangeFile, std::string(GetResultMessage(result)) + " (more than " +
-                                      std::to_string(kMaxExchangeFileSize >> 20) + " MB); nothing was imported");
+        ReportError(exchangeFile, std::string(GetResultMessage(result)) + "; nothing was imported");
         return 1;
     }
     if (!understood) {

@@ -18,11 +18,13 @@ TavResult WriteExchangeFile(const std::string& path, const std::string& bytes)
 }
 
 template <class Apply>
-TavResult ImportExchangeFile(const std::string& path, CTavMetadata* metadata, bool* understood, Apply apply)
+TavResult ImportExchangeFile(const std::string& path, CTavMetadata* metadata, bool* understood, Apply apply,
+                             size_t (*longestValue)(std::string_view))
 {
     std::string bytes;
     const bool read = metadata && ReadWholeFile(path, bytes, kMaxExchangeFileSize);
-    const bool tooLarge = read && bytes.size() > kMaxExchangeFileSize;
+    const bool tooLarge =
+        read && (bytes.size() > kMaxExchangeFileSize || longestValue(bytes) > kMaxExchangeValueSize);
     const bool applied = read && !tooLarge && apply(*metadata, bytes);
     if (understood)
         *understood = applied;
@@ -43,12 +45,12 @@ TavResult CTavImage::ExportCsv(const std::string& path, std::vector<std::string>
 
 TavResult CTavImage::ImportXml(const std::string& path, bool* understood)
 {
-    return ImportExchangeFile(path, m_metadata.Get(), understood, ApplyXmlImport);
+    return ImportExchangeFile(path, m_metadata.Get(), understood, ApplyXmlImport, LongestXmlValue);
 }
 
 TavResult CTavImage::ImportCsv(const std::string& path, bool* understood)
 {
-    return ImportExchangeFile(path, m_metadata.Get(), understood, ApplyCsvImport);
+    return ImportExchangeFile(path, m_metadata.Get(), understood, ApplyCsvImport, LongestCsvValue);
 }
 
 } // namespace TAVLib

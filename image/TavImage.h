@@ -59,8 +59,8 @@ public:
     // Exchange files. Exports replace path atomically (a link in its place is replaced, never
     // written through) and return the write's result; the CSV export lists in flattenedTags the
     // tags whose line breaks it wrote as spaces. Imports apply the file to the container (the image
-    // file is written by the caller); a file beyond kMaxExchangeFileSize is TAV_E_EXCHANGE_TOOLARGE
-    // and not read, otherwise they succeed whether or not the file could be read, and say which in
+    // file is written by the caller); a file beyond kMaxExchangeFileSize, or holding a value beyond
+    // kMaxExchangeValueSize, is TAV_E_EXCHANGE_TOOLARGE and not parsed; otherwise they succeed whether or not the file could be read, and say which in
     // understood when it is given.
     TavResult ExportXml(const std::string& path) const;
     TavResult ImportXml(const std::string& path, bool* understood = nullptr);

@@ -246,15 +246,33 @@ TEST_F(CommandLine, CsvExportWritesLineBreaksAsSpacesAndSaysWhere)
     EXPECT_EQ(Tagrove({"show", "--tsv", photo}).out.find("\tArtist\tMallory\n"), std::string::npos);
 }
 
-TEST_F(CommandLine, ExchangeFileBeyondTheLimitIsRefusedUnread)
+TEST_F(CommandLine, ExchangeFilesOrValuesBeyondTheLimitsAreRefusedUnparsed)
 {
     const std::string photo = Photo("photo.jpg");
     const std::string before = ReadWholeFile(photo);
-    const std::string huge = folder.Write("huge.txt", "\"/Exif/Image/Artist\", \"" + std::string(9 << 20, 'a') + "\"\r\n");
-    const Outcome run = Tagrove({"import", "--csv", huge, photo});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(huge + ": too large for an exchange file (more than 8 MB); nothing was imported"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(ReadWholeFile(photo), before);
+    const std::string line = "\"/Iptc/Application/Keywords\", \"" + std::string(1000, 'k') + "\"\r\n";
+    std::string manyLines;
+    while (manyLines.size() <= (8u << 20))
+        manyLines += line;
+    const struct {
+        const char* format;
+        std::string name;
+        std::string content;
+    } cases[] = {
+        {"--csv", "huge.txt", manyLines},
+        {"--csv", "long-value.txt", "\"/Exif/Image/Artist\", \"" + std::string(70000, 'a') + "\"\r\n"},
+        {"--xml", "long-value.xml",
+         "<ExifExport><ExifInfo><Property><tag>/Exif/Image/Artist</tag><type>ascii</type><count>1</count><Value>" +
+             std::string(70000, 'a') + "</Value></Property></ExifInfo></ExifExport>"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = folder.Write(c.name, c.content);
+        const Outcome run = Tagrove({"import", c.format, file, photo});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.err.find(file + ": too large for an exchange file (more than 8 MB, or a value beyond 64 KB); "
+                                      "nothing was imported"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadWholeFile(photo), before) << c.name;
+    }
 }

@@ -238,3 +238,10 @@ TEST(ExchangeFile, ReadingStopsJustBeyondTheLimit)
     ASSERT_TRUE(ReadWholeFile(temp.Path(), bytes, 40));
     EXPECT_EQ(bytes.size(), 41u);
 }
+
+TEST(ExchangeFile, LongestValueIsTheLongestLineOrTextBetweenMarkup)
+{
+    EXPECT_EQ(LongestCsvValue("ab\r\nabcd\nabc"), 4u);
+    EXPECT_EQ(LongestCsvValue(""), 0u);
+    EXPECT_EQ(LongestXmlValue("<a>abcde</a><b>x</b>"), 5u);
+}
