@@ -1,4 +1,4 @@
-// Applies any bytes as a CSV exchange file to a camera photo and saves the result to memory.
+// Applies any bytes as a CSV exchange file to the example photo and saves the result to memory.
 #include "FuzzSupport.h"
 
 #include "exchange/CsvExchange.h"

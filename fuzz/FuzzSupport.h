@@ -17,7 +17,7 @@ void UseBuiltRegistry();
 // bytes are not an image the library handles.
 TAVLib::CTavImagePtr LoadImageFromBytes(std::span<const uint8_t> bytes);
 
-// The bytes of the camera photo the import harnesses apply their input to.
+// The bytes of the example photo the import harnesses apply their input to.
 const std::vector<uint8_t>& BaseImageBytes();
 
 } // namespace TagroveFuzz
