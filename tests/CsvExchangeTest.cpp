@@ -127,13 +127,14 @@ TEST_F(CsvImport, AppliesReadOnlyAndInternalTagsAsTheFileSays)
               (std::vector<EntryState>{{kSamplesPerPixel, "4", EntryChanged}, {kStripOffsets, "7", EntryChanged}}));
 }
 
-TEST_F(CsvRoundTrip, CutsAValueAtALineBreakAndReadsTheRestAsALine)
+TEST_F(CsvRoundTrip, KeepsAValueWithALineBreakOneRecordWithASpaceForTheBreak)
 {
     const CTavMetadataPtr image = Loaded({{kArtist, Ascii("one\r\n/Iptc/Application/City, two")}});
 
     ASSERT_TRUE(ApplyCsvImport(*image, BuildCsvExport(image.Get())));
 
-    EXPECT_EQ(States(*image), (std::vector<EntryState>{{kArtist, "one", EntryChanged}, {kCity, "two", EntryChanged}}));
+    EXPECT_EQ(States(*image),
+              (std::vector<EntryState>{{kArtist, "one /Iptc/Application/City, two", EntryChanged}}));
 }
 
 TEST_F(CsvImport, TakesAnyLineEndAndSkipsEmptyLines)
