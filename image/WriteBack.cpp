@@ -93,8 +93,9 @@ TavResult FindTarget(const std::string& path, const TavWriteBackOptions& options
             target = resolved.get();
             return ops.stat(target.c_str(), &original) == 0 ? S_OK : ResultFromErrno(errno);
         }
-    } else if (target = path; ops.lstat(path.c_str(), &original) == 0) {
-        // A link in the exchange file's place is replaced by a file of the user's own.
+    } else if (ops.lstat(path.c_str(), &original) == 0) {
+        target = path;
+        // A link in the file's place is replaced by a file of the user's own.
         if (S_ISLNK(original.st_mode)) {
             exists = false;
             original = NewFileAccess();
