@@ -107,6 +107,7 @@ bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std
 
 int RunSet(Arguments args)
 {
+    args = SkipEndOfOptions(args);
     std::vector<Assignment> assignments;
     if (args.size() < 2 || !ParseAssignments(args.subspan(1), assignments)) {
         std::fputs("usage: tagrove set IMAGE PATH=TEXT|PATH+=TEXT...\n", stderr);
@@ -115,7 +116,8 @@ int RunSet(Arguments args)
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
     const std::string file(args[0]);
-    const CTavImagePtr image = OpenLoadedImage(file);
+    CTavFileLock editLock;
+    const CTavImagePtr image = OpenLoadedImage(file, &editLock);
     if (!image)
         return 1;
     // Edits go to a working copy first, so that one bad pair leaves the image untouched.
@@ -137,6 +139,7 @@ int RunSet(Arguments args)
 
 int RunClear(Arguments args)
 {
+    args = SkipEndOfOptions(args);
     if (args.empty()) {
         std::fputs("usage: tagrove clear IMAGE...\n", stderr);
         return 2;
@@ -145,7 +148,8 @@ int RunClear(Arguments args)
     BuildTagRegistry(registry);
     int status = 0;
     for (std::string_view arg : args) {
-        const CTavImagePtr image = OpenLoadedImage(std::string(arg));
+        CTavFileLock editLock;
+        const CTavImagePtr image = OpenLoadedImage(std::string(arg), &editLock);
         if (!image) {
             status = 1;
             continue;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace TAVLib;
 
@@ -46,26 +47,31 @@ void PrintImportReport(const std::string& file, const TavImportReport& report)
 int RunExport(Arguments args)
 {
     ExchangeFormat format;
-    if (args.size() < 2 || !ParseFormat(args[0], format)) {
+    const Arguments images = args.empty() ? args : SkipEndOfOptions(args.subspan(1));
+    if (images.empty() || !ParseFormat(args[0], format)) {
         std::fputs("usage: tagrove export --xml|--csv IMAGE...\n", stderr);
         return 2;
     }
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
     int status = 0;
-    for (std::string_view arg : args.subspan(1)) {
+    for (std::string_view arg : images) {
         const CTavImagePtr image = OpenLoadedImage(std::string(arg));
         if (!image) {
             status = 1;
             continue;
         }
         const std::string target = ExchangePath(*image, format);
-        const TavResult result = format == ExchangeFormat::Xml ? image->ExportXml(target) : image->ExportCsv(target);
+        std::vector<std::string> flattenedTags;
+        const TavResult result =
+            format == ExchangeFormat::Xml ? image->ExportXml(target) : image->ExportCsv(target, &flattenedTags);
         if (Failed(result)) {
             ReportError(target, result);
             status = 1;
             continue;
         }
+        for (const std::string& tag : flattenedTags)
+            ReportError(target, tag + ": line breaks written as spaces (CSV cannot hold them; XML can)");
         std::printf("%s\n", target.c_str());
     }
     return status;
@@ -74,22 +80,26 @@ int RunExport(Arguments args)
 int RunImport(Arguments args)
 {
     ExchangeFormat format;
-    if (args.size() != 3 || !ParseFormat(args[0], format)) {
+    const Arguments files = args.empty() ? args : SkipEndOfOptions(args.subspan(1));
+    if (files.size() != 2 || !ParseFormat(args[0], format)) {
         std::fputs("usage: tagrove import --xml|--csv FILE IMAGE\n", stderr);
         return 2;
     }
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
-    const std::string exchangeFile(args[1]);
-    const CTavImagePtr image = OpenLoadedImage(std::string(args[2]));
+    const std::string exchangeFile(files[0]);
+    CTavFileLock editLock;
+    const CTavImagePtr image = OpenLoadedImage(std::string(files[1]), &editLock);
     if (!image)
         return 1;
     bool understood = false;
     TavImportReport report;
-    if (format == ExchangeFormat::Xml)
-        image->ImportXml(exchangeFile, &understood, &report);
-    else
-        image->ImportCsv(exchangeFile, &understood, &report);
+    const TavResult result = format == ExchangeFormat::Xml ? image->ImportXml(exchangeFile, &understood, &report)
+                                                           : image->ImportCsv(exchangeFile, &understood, &report);
+    if (result == TAV_E_EXCHANGE_TOOLARGE) {
+        ReportError(exchangeFile, std::string(GetResultMessage(result)) + "; nothing was imported");
+        return 1;
+    }
     if (!understood) {
         ReportError(exchangeFile, format == ExchangeFormat::Xml ? "cannot be read as an XML exchange file"
                                                                 : "cannot be read as a CSV exchange file");

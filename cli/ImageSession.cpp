@@ -24,8 +24,14 @@ void ReportError(const std::string& file, const std::string& reason)
 
 void ReportError(const std::string& file, TavResult result) { ReportError(file, GetResultMessage(result)); }
 
-CTavImagePtr OpenLoadedImage(const std::string& path)
+CTavImagePtr OpenLoadedImage(const std::string& path, CTavFileLock* editLock)
 {
+    if (editLock) {
+        if (const TavResult result = editLock->Acquire(path); Failed(result)) {
+            ReportError(path, result);
+            return {};
+        }
+    }
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
         ReportError(path, ResultFromErrno(errno));
@@ -45,8 +51,9 @@ CTavImagePtr OpenLoadedImage(const std::string& path)
 
 bool WriteImageBack(CTavImage& image)
 {
-    if (const TavResult result = SaveImageInPlace(image, g_recycleReplacedFiles); Failed(result)) {
-        ReportError(image.GetPath(), std::string(GetResultMessage(result)) + "; the file was not changed");
+    std::string reason;
+    if (Failed(SaveImageInPlace(image, g_recycleReplacedFiles, &reason))) {
+        ReportError(image.GetPath(), reason);
         return false;
     }
     return true;

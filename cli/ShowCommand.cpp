@@ -151,6 +151,10 @@ std::optional<int32_t> FamilyByName(std::string_view name)
 bool ParseShowOptions(Arguments args, ShowOptions& options)
 {
     for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            options.files.insert(options.files.end(), args.begin() + i + 1, args.end());
+            break;
+        }
         if (args[i] == "--tsv") {
             options.format = ShowFormat::Tsv;
         } else if (args[i] == "--json") {

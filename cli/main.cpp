@@ -2,6 +2,7 @@
 #include "cli/ImageSession.h"
 
 #include "image/TavImage.h"
+#include "image/WriteBack.h"
 
 #include <clocale>
 #include <cstdio>
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
 {
     // Dates follow the user's locale; everything else stays in the C locale.
     std::setlocale(LC_TIME, "");
+    TAVLib::InstallWriteBackSignalHandlers();
     std::vector<std::string_view> args(argv + 1, argv + argc);
     for (; !args.empty() && (args[0] == "--warnings" || args[0] == "--trash"); args.erase(args.begin())) {
         if (args[0] == "--warnings")

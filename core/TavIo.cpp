@@ -260,6 +260,7 @@ TavResult CTavMemFileIo::MapWholeFile()
         return SystemError();
     m_view = view;
     m_viewSize = size;
+    m_openedStatus = info;
     SetBlock(static_cast<uint8_t*>(view), static_cast<uint32_t>(size), false);
     return S_OK;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace TAVLib {
 
@@ -107,6 +108,8 @@ public:
     uint64_t GetCreationTime() const;
     uint64_t GetLastAccessTime() const;
     uint64_t GetLastWriteTime() const;
+    // The file as it was when opened, so a writer can tell whether another program changed it since.
+    const struct stat& GetOpenedStatus() const { return m_openedStatus; }
 
 private:
     TavResult MapWholeFile();
@@ -116,6 +119,7 @@ private:
     int m_file = -1;
     void* m_view = nullptr;
     size_t m_viewSize = 0;
+    struct stat m_openedStatus {};
 };
 
 // A file written, or read, sequentially.

@@ -67,6 +67,22 @@ void ForEachLine(std::string_view text, Take take)
     }
 }
 
+// CR LF, CR and LF each become one space. True when there was any.
+bool FlattenLineBreaks(std::string& text)
+{
+    if (text.find_first_of(kLineBreaks) == std::string::npos)
+        return false;
+    std::string flat;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool lineBreak = text[i] == '\r' || text[i] == '\n';
+        flat += lineBreak ? ' ' : text[i];
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    text = std::move(flat);
+    return true;
+}
+
 void ApplyLine(CTavOccurrenceImport& import, const CsvPair& pair, TavImportReport& report)
 {
     const CTagsRegNodeTag* tag = FindImportedTag(pair.path);
@@ -82,7 +98,8 @@ void ApplyLine(CTavOccurrenceImport& import, const CsvPair& pair, TavImportRepor
 
 } // namespace
 
-void WriteCsvFamily(const CTavMetadata& metadata, std::string& out, TagFamily family)
+void WriteCsvFamily(const CTavMetadata& metadata, std::string& out, TagFamily family,
+                    std::vector<std::string>* flattenedTags)
 {
     const auto filter = static_cast<uint16_t>(family);
     std::string text;
@@ -91,21 +108,24 @@ void WriteCsvFamily(const CTavMetadata& metadata, std::string& out, TagFamily fa
         const CTagsRegNodeTag* tag = FindExportedTag(entry);
         if (!tag || !tag->ValueToText(entry.value.Get(), text))
             continue;
+        const std::string path = CTagsRegistryServer::GetNodePath(tag);
+        if (FlattenLineBreaks(text) && flattenedTags)
+            flattenedTags->push_back(path);
         out += '"';
-        out += CTagsRegistryServer::GetNodePath(tag);
+        out += path;
         out += "\", \"";
         out += text;
         out += "\"\r\n";
     }
 }
 
-std::string BuildCsvExport(const CTavMetadata* metadata)
+std::string BuildCsvExport(const CTavMetadata* metadata, std::vector<std::string>* flattenedTags)
 {
     std::string out(kHeader);
     if (!metadata)
         return out;
     for (TagFamily family : kExportedFamilies)
-        WriteCsvFamily(*metadata, out, family);
+        WriteCsvFamily(*metadata, out, family, flattenedTags);
     return out;
 }
 

@@ -13,18 +13,22 @@ TavResult WriteExchangeFile(const std::string& path, const std::string& bytes)
     TavWriteBackOptions options;
     options.createMissing = true;
     options.durable = false;
+    options.followLinks = false;
     return WriteBack(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), options);
 }
 
 template <class Apply>
 TavResult ImportExchangeFile(const std::string& path, CTavMetadata* metadata, bool* understood,
-                             TavImportReport* report, Apply apply)
+                             TavImportReport* report, Apply apply, size_t (*longestValue)(std::string_view))
 {
     std::string bytes;
-    const bool applied = metadata && ReadWholeFile(path, bytes) && apply(*metadata, bytes, report);
+    const bool read = metadata && ReadWholeFile(path, bytes, kMaxExchangeFileSize);
+    const bool tooLarge =
+        read && (bytes.size() > kMaxExchangeFileSize || longestValue(bytes) > kMaxExchangeValueSize);
+    const bool applied = read && !tooLarge && apply(*metadata, bytes, report);
     if (understood)
         *understood = applied;
-    return S_OK;
+    return tooLarge ? TAV_E_EXCHANGE_TOOLARGE : S_OK;
 }
 
 } // namespace
@@ -34,19 +38,19 @@ TavResult CTavImage::ExportXml(const std::string& path) const
     return WriteExchangeFile(path, BuildXmlExport(m_metadata.Get()));
 }
 
-TavResult CTavImage::ExportCsv(const std::string& path) const
+TavResult CTavImage::ExportCsv(const std::string& path, std::vector<std::string>* flattenedTags) const
 {
-    return WriteExchangeFile(path, BuildCsvExport(m_metadata.Get()));
+    return WriteExchangeFile(path, BuildCsvExport(m_metadata.Get(), flattenedTags));
 }
 
 TavResult CTavImage::ImportXml(const std::string& path, bool* understood, TavImportReport* report)
 {
-    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyXmlImport);
+    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyXmlImport, LongestXmlValue);
 }
 
 TavResult CTavImage::ImportCsv(const std::string& path, bool* understood, TavImportReport* report)
 {
-    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyCsvImport);
+    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyCsvImport, LongestCsvValue);
 }
 
 } // namespace TAVLib

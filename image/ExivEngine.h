@@ -14,6 +14,7 @@ namespace TAVLib {
 // A key that a save changed, with the raw bytes of all its datums as a re-read must find them.
 struct TavWrittenDatum {
     std::string key;
+    uint32_t id;
     std::vector<std::string> texts;
 };
 

@@ -18,6 +18,7 @@ const TavFileOps& RealFileOps()
         .fchmod = ::fchmod,
         .fchown = ::fchown,
         .stat = ::stat,
+        .faccessat = ::faccessat,
         .lstat = ::lstat,
         .mkdir = ::mkdir,
         .link = ::link,

@@ -21,11 +21,32 @@ struct TavFileOps {
     int (*fchmod)(int fd, mode_t mode);
     int (*fchown)(int fd, uid_t owner, gid_t group);
     int (*stat)(const char* path, struct stat* info);
+    // With AT_EACCESS: whether the effective user may open the file in the given mode.
+    int (*faccessat)(int folder, const char* path, int mode, int flags);
     int (*lstat)(const char* path, struct stat* info);
     int (*mkdir)(const char* path, mode_t mode);
     int (*link)(const char* from, const char* to);
     int (*unlink)(const char* path);
     int (*rename)(const char* from, const char* to);
+};
+
+// What tells one state of a file from another: a replaced file has another inode, a rewritten one
+// another size or modification time.
+struct TavFileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+
+    static TavFileIdentity Of(const struct stat& info)
+    {
+        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    }
+    bool operator==(const TavFileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
 };
 
 // The real system calls.

@@ -7,13 +7,11 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 namespace TAVLib {
 
 namespace {
 
-constexpr int kEngineWritingUnsupported = 31;
 constexpr uint16_t kGpsGroupFilter = 0x203;
 
 // Exiv2 TypeId numbers of the IPTC kinds.
@@ -21,6 +19,7 @@ constexpr int32_t kEngineString = 0x10000;
 
 struct PendingErase {
     std::string key;
+    uint32_t id;
     int occurrence;
 };
 
@@ -113,13 +112,14 @@ std::string EngineKey(const CTagsRegistryServer& registry, uint32_t id)
 }
 
 // Writes the changed entries of one family: the k-th entry of a tag goes to the k-th datum of its
-// key, further entries add datums, an emptied entry erases its own datum. Returns the keys it changed.
+// key, further entries add datums, an emptied entry erases its own datum. Returns the keys it changed,
+// each with its tag id.
 template <class Data>
-std::set<std::string> WriteFamily(const CTavMetadata& metadata, int32_t family, Data& data)
+std::map<std::string, uint32_t> WriteFamily(const CTavMetadata& metadata, int32_t family, Data& data)
 {
     const CTagsRegistryServer& registry = *GetTagRegistry();
     const auto filter = static_cast<uint16_t>(family);
-    std::set<std::string> changedKeys;
+    std::map<std::string, uint32_t> changedKeys;
     std::map<uint32_t, int> occurrences;
     std::vector<PendingErase> erases;
     for (MetadataPosition pos = metadata.GetFirst(filter); pos; metadata.GetNext(pos, filter)) {
@@ -131,7 +131,7 @@ std::set<std::string> WriteFamily(const CTavMetadata& metadata, int32_t family, 
         if (key.empty())
             continue;
         if (!entry.value) {
-            erases.push_back({key, occurrence});
+            erases.push_back({key, entry.id, occurrence});
             continue;
         }
         const std::unique_ptr<Exiv2::Value> value = EngineValue(family, *entry.value);
@@ -144,7 +144,7 @@ std::set<std::string> WriteFamily(const CTavMetadata& metadata, int32_t family, 
             datum->setValue(value.get());
         else
             AddDatum(data, key, *value);
-        changedKeys.insert(key);
+        changedKeys.emplace(key, entry.id);
     }
     // Later occurrences first, so that erasing one does not shift the others.
     std::sort(erases.begin(), erases.end(), [](const auto& a, const auto& b) { return a.occurrence > b.occurrence; });
@@ -152,7 +152,7 @@ std::set<std::string> WriteFamily(const CTavMetadata& metadata, int32_t family, 
         auto datum = FindOccurrence(data, erase.key, erase.occurrence);
         if (datum != data.end()) {
             data.erase(datum);
-            changedKeys.insert(erase.key);
+            changedKeys.emplace(erase.key, erase.id);
         }
     }
     return changedKeys;
@@ -172,16 +172,42 @@ std::vector<std::string> RawTextsOf(const Data& data, const std::string& key)
 
 // What a re-read must find again for each changed key.
 template <class Data>
-void RecordExpected(const Data& data, const std::set<std::string>& keys, std::vector<TavWrittenDatum>& expected)
+void RecordExpected(const Data& data, const std::map<std::string, uint32_t>& keys,
+                    std::vector<TavWrittenDatum>& expected)
 {
-    for (const std::string& key : keys)
-        expected.push_back({key, RawTextsOf(data, key)});
+    for (const auto& [key, id] : keys)
+        expected.push_back({key, id, RawTextsOf(data, key)});
 }
 
 template <class Data>
 bool ReadsBackAsWritten(const Data& data, const TavWrittenDatum& expected)
 {
     return RawTextsOf(data, expected.key) == expected.texts;
+}
+
+TavResult ResultOfEngineError(int code)
+{
+    switch (code) {
+    case Exiv2::kerWritingImageFormatUnsupported:
+        return TAV_E_IMAGE_WRITENOTSUPPORTED;
+    case Exiv2::kerTooLargeJpegSegment:
+        return TAV_E_METADATA_TOOLARGE;
+    default:
+        return TAV_E_METADATA_WRITE;
+    }
+}
+
+// Whether the EXIF data, encoded whole, would overflow a JPEG's APP1 segment. The engine then
+// drops its largest tags to make it fit instead of failing, which verification finds.
+bool ExifExceedsJpegSegment(Exiv2::Image& image)
+{
+    constexpr size_t kLargestExifPayload = 65527;
+    if (image.mimeType() != "image/jpeg" || image.exifData().empty())
+        return false;
+    Exiv2::MemIo encoded;
+    Exiv2::TiffParser::encode(encoded, nullptr, 0, Exiv2::littleEndian, image.exifData(), Exiv2::IptcData(),
+                              Exiv2::XmpData());
+    return encoded.size() > kLargestExifPayload;
 }
 
 uint32_t PathTagId(const char* path) { return GetTagRegistry()->GetTagId(path); }
@@ -219,7 +245,7 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
     Exiv2::Image& image = *m_engine->image;
     m_engine->written.clear();
     try {
-        std::set<std::string> exifKeys, iptcKeys;
+        std::map<std::string, uint32_t> exifKeys, iptcKeys;
         if (m_metadata) {
             AddGpsDefaults();
             RefreshComputedAperture();
@@ -247,7 +273,7 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         if (image.iptcData().empty())
             RemoveJpegIptcResources(bytes);
     } catch (const Exiv2::AnyError& error) {
-        return error.code() == kEngineWritingUnsupported ? TAV_E_IMAGE_WRITENOTSUPPORTED : TAV_E_METADATA_WRITE;
+        return ResultOfEngineError(error.code());
     } catch (const std::exception&) {
         return TAV_E_METADATA_WRITE;
     }
@@ -284,7 +310,7 @@ TavResult CTavImage::Save(const std::string& path)
     return output.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-TavResult CTavImage::VerifySaved(const std::string& path) const
+TavResult CTavImage::VerifySaved(const std::string& path, std::string* unreadTag) const
 {
     if (!m_engine)
         return TAV_E_IMAGE_NOTOPEN;
@@ -295,9 +321,14 @@ TavResult CTavImage::VerifySaved(const std::string& path) const
         reread->readMetadata();
         for (const TavWrittenDatum& expected : m_engine->written) {
             const bool iptc = expected.key.compare(0, 5, "Iptc.") == 0;
-            if (!(iptc ? ReadsBackAsWritten(reread->iptcData(), expected)
-                       : ReadsBackAsWritten(reread->exifData(), expected)))
-                return TAV_E_IMAGE_WRITENOTSUPPORTED;
+            if (iptc ? ReadsBackAsWritten(reread->iptcData(), expected)
+                     : ReadsBackAsWritten(reread->exifData(), expected))
+                continue;
+            if (!iptc && ExifExceedsJpegSegment(*m_engine->image))
+                return TAV_E_METADATA_TOOLARGE;
+            if (unreadTag)
+                *unreadTag = CTagsRegistryServer::GetNodePath(GetTagRegistry()->FindTagNodeById(expected.id));
+            return TAV_E_METADATA_VERIFY;
         }
     } catch (const std::exception&) {
         return TAV_E_METADATA_WRITE;

@@ -3,10 +3,15 @@
 
 #include "image/TavImage.h"
 
+#include <string>
+
 namespace TAVLib {
 
 // Saves the image's changes into memory and replaces its file through WriteBack, verifying the new
-// file first. On failure the file keeps its old content (see WriteBack for the one exception).
-TavResult SaveImageInPlace(CTavImage& image, bool recycleReplacedFile);
+// file first. The file must still be the one the image was opened from: if another program has
+// changed or replaced it since, nothing is written (TAV_E_FILE_CHANGED). On failure the file keeps
+// its old content (see WriteBack for the one exception), and reason, when given, tells a person why,
+// naming the tag that did not read back.
+TavResult SaveImageInPlace(CTavImage& image, bool recycleReplacedFile, std::string* reason = nullptr);
 
 } // namespace TAVLib

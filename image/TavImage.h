@@ -42,25 +42,32 @@ public:
     std::string GetFileName() const { return m_io.GetFileName(); }
     std::string GetFileLocation() const { return m_io.GetFileLocation(); }
     std::string GetFileExtension() const { return m_io.GetFileExtension(); }
+    // The file as it was when opened: a write-back refuses to replace it once it has changed.
+    const struct stat& GetOpenedFileStatus() const { return m_io.GetOpenedStatus(); }
 
     // Writes the image with the container's changes to path (never the open file).
     TavResult Save(const std::string& path);
     // The same, into memory.
     TavResult SaveToMemory(std::vector<uint8_t>& bytes);
     // Reads a file written from SaveToMemory's bytes back through the engine: it must parse, and
-    // every datum the save changed must read back as written.
-    TavResult VerifySaved(const std::string& path) const;
+    // every datum the save changed must read back as written. Otherwise TAV_E_METADATA_VERIFY, with
+    // the path of the first tag that did not in unreadTag when it is given, or
+    // TAV_E_METADATA_TOOLARGE when the EXIF data lost tags because it did not fit a JPEG segment.
+    TavResult VerifySaved(const std::string& path, std::string* unreadTag = nullptr) const;
     // Empties the engine's EXIF, IPTC and XMP data; the next save writes none.
     void ClearMetadata();
     // Completes GPS data with the version and map datum that readers expect.
     void AddGpsDefaults();
 
-    // Exchange files. Exports replace path atomically and return the write's result. Imports
-    // apply the file to the container (the image file is written by the caller); they succeed
-    // whether or not the file could be read, and say which in understood when it is given.
+    // Exchange files. Exports replace path atomically (a link in its place is replaced, never
+    // written through) and return the write's result; the CSV export lists in flattenedTags the
+    // tags whose line breaks it wrote as spaces. Imports apply the file to the container (the image
+    // file is written by the caller); a file beyond kMaxExchangeFileSize, or holding a value beyond
+    // kMaxExchangeValueSize, is TAV_E_EXCHANGE_TOOLARGE and not parsed; otherwise they succeed
+    // whether or not the file could be read, say which in understood, and count the records in report.
     TavResult ExportXml(const std::string& path) const;
     TavResult ImportXml(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr);
-    TavResult ExportCsv(const std::string& path) const;
+    TavResult ExportCsv(const std::string& path, std::vector<std::string>* flattenedTags = nullptr) const;
     TavResult ImportCsv(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr);
 
     struct Engine;

@@ -2,8 +2,12 @@
 
 #include "image/Trash.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -13,20 +17,103 @@ namespace TAVLib {
 
 namespace {
 
-// Replacing a link by a regular file would cut it off from the file it names.
-TavResult ResolveImagePath(const std::string& imagePath, std::string& target)
+// Temporary files being written, for the signal handler. Each write claims a slot (Filling), copies
+// its path, then publishes it (Ready); the handler only reads published paths. A few slots let
+// threads write at once; a write that finds none is simply not cleaned up on a signal.
+enum SlotState : int { Free, Filling, Ready };
+
+struct PendingTempFile {
+    std::atomic<int> state{Free};
+    char path[PATH_MAX];
+};
+
+PendingTempFile g_pending[4];
+
+class PendingTempClaim {
+public:
+    explicit PendingTempClaim(const std::string& path)
+    {
+        if (path.size() >= PATH_MAX)
+            return;
+        for (PendingTempFile& slot : g_pending) {
+            int expected = Free;
+            if (slot.state.compare_exchange_strong(expected, Filling)) {
+                std::memcpy(slot.path, path.c_str(), path.size() + 1);
+                slot.state.store(Ready);
+                m_slot = &slot;
+                return;
+            }
+        }
+    }
+    ~PendingTempClaim()
+    {
+        if (m_slot)
+            m_slot->state.store(Free);
+    }
+    PendingTempClaim(const PendingTempClaim&) = delete;
+    PendingTempClaim& operator=(const PendingTempClaim&) = delete;
+
+private:
+    PendingTempFile* m_slot = nullptr;
+};
+
+void RemovePendingTempFilesAndDie(int signal)
 {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(imagePath.c_str(), nullptr), &std::free);
-    if (!resolved)
+    for (PendingTempFile& slot : g_pending) {
+        if (slot.state.load() == Ready)
+            ::unlink(slot.path);
+    }
+    // The handler was reset on entry: the signal, delivered again on return, ends the process.
+    ::raise(signal);
+}
+
+// What a file created with open(2) would get: the caller's owner and 0666 less the umask.
+struct stat NewFileAccess()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat access {};
+    access.st_mode = S_IFREG | (0666 & ~mask);
+    access.st_uid = ::geteuid();
+    access.st_gid = ::getegid();
+    return access;
+}
+
+// The file to replace and the access its replacement gets. Returns ENOENT for a missing file unless
+// it may be created.
+TavResult FindTarget(const std::string& path, const TavWriteBackOptions& options, std::string& target,
+                     struct stat& original, bool& exists)
+{
+    const TavFileOps& ops = *options.fileOps;
+    exists = true;
+    if (options.followLinks) {
+        // Replacing a link by a regular file would cut it off from the file it names.
+        const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+        if (resolved) {
+            target = resolved.get();
+            return ops.stat(target.c_str(), &original) == 0 ? S_OK : ResultFromErrno(errno);
+        }
+    } else if (ops.lstat(path.c_str(), &original) == 0) {
+        target = path;
+        // A link in the file's place is replaced by a file of the user's own.
+        if (S_ISLNK(original.st_mode)) {
+            exists = false;
+            original = NewFileAccess();
+        }
+        return S_OK;
+    }
+    if (errno != ENOENT || !options.createMissing)
         return ResultFromErrno(errno);
-    target = resolved.get();
+    target = path;
+    original = NewFileAccess();
+    exists = false;
     return S_OK;
 }
 
 // Owner first: a change of owner may clear set-id bits that the mode then restores.
 TavResult MatchAccess(const TavFileOps& ops, int fd, const struct stat& original)
 {
-    if (ops.fchown(fd, original.st_uid, original.st_gid) != 0 && errno != EPERM)
+    if (ops.fchown(fd, original.st_uid, original.st_gid) != 0)
         return ResultFromErrno(errno);
     if (ops.fchmod(fd, original.st_mode & 07777) != 0)
         return ResultFromErrno(errno);
@@ -45,33 +132,34 @@ TavResult FillTempFile(const TavFileOps& ops, int fd, std::span<const uint8_t> b
     return Succeeded(result) ? file.Close() : result;
 }
 
-// Fails only while the temporary file still exists and the image is untouched.
-TavResult MoveIntoPlace(const TavFileOps& ops, const std::string& tempPath, const std::string& target, bool recycle)
+TavResult CheckUnchanged(const TavFileOps& ops, const std::string& target, const TavWriteBackOptions& options)
 {
+    if (!options.unchangedSince)
+        return S_OK;
+    struct stat now;
+    if (ops.stat(target.c_str(), &now) != 0)
+        return errno == ENOENT ? TAV_E_FILE_CHANGED : ResultFromErrno(errno);
+    return TavFileIdentity::Of(now) == *options.unchangedSince ? S_OK : TAV_E_FILE_CHANGED;
+}
+
+// Fails only while the temporary file still exists and the image is untouched.
+TavResult MoveIntoPlace(const TavFileOps& ops, const std::string& tempPath, const std::string& target,
+                        const TavWriteBackOptions& options)
+{
+    if (TavResult result = CheckUnchanged(ops, target, options); Failed(result))
+        return result;
     TavTrashEntry trashEntry;
-    if (recycle) {
+    if (options.recycleReplacedFile) {
         if (TavResult result = AddToTrash(target, trashEntry, ops); Failed(result))
             return result;
     }
     if (ops.rename(tempPath.c_str(), target.c_str()) != 0) {
         const TavResult result = ResultFromErrno(errno);
-        if (recycle)
+        if (options.recycleReplacedFile)
             RemoveTrashEntry(trashEntry, ops);
         return result;
     }
     return S_OK;
-}
-
-// What a file created with open(2) would get: the caller's owner and 0666 less the umask.
-struct stat NewFileAccess()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat access {};
-    access.st_mode = S_IFREG | (0666 & ~mask);
-    access.st_uid = ::geteuid();
-    access.st_gid = ::getegid();
-    return access;
 }
 
 } // namespace
@@ -81,33 +169,49 @@ TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBy
     const TavFileOps& ops = *options.fileOps;
     std::string target;
     struct stat original;
-    if (TavResult result = ResolveImagePath(imagePath, target); Failed(result)) {
-        if (!options.createMissing || result != ResultFromErrno(ENOENT))
-            return result;
-        target = imagePath;
-        original = NewFileAccess();
-    } else if (ops.stat(target.c_str(), &original) != 0) {
-        return ResultFromErrno(errno);
-    }
+    bool exists = false;
+    if (TavResult result = FindTarget(imagePath, options, target, original, exists); Failed(result))
+        return result;
     if (!S_ISREG(original.st_mode))
         return E_INVALIDARG;
+    // The folder's write permission allows the rename, but the file's own permission decides.
+    if (exists && ops.faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return ResultFromErrno(errno);
 
     const std::string folder = FolderOf(target);
     std::string tempPath = folder + "/TAVXXXXXX";
     const int fd = ops.mkostemp(tempPath.data(), O_CLOEXEC);
     if (fd < 0)
         return ResultFromErrno(errno);
+    const PendingTempClaim pending(tempPath);
 
     TavResult result = FillTempFile(ops, fd, newBytes, original, options.durable);
     if (Succeeded(result) && options.verify)
         result = options.verify(tempPath);
     if (Succeeded(result))
-        result = MoveIntoPlace(ops, tempPath, target, options.recycleReplacedFile);
+        result = MoveIntoPlace(ops, tempPath, target, options);
     if (Failed(result)) {
         ops.unlink(tempPath.c_str());
         return result;
     }
     return options.durable ? SyncFolder(ops, folder) : S_OK;
+}
+
+void InstallWriteBackSignalHandlers()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, nullptr);
+
+    struct sigaction cleanup {};
+    cleanup.sa_handler = RemovePendingTempFilesAndDie;
+    cleanup.sa_flags = SA_RESETHAND;
+    sigfillset(&cleanup.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaction(signal, &cleanup, nullptr);
+    }
 }
 
 } // namespace TAVLib

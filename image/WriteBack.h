@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -19,6 +20,13 @@ struct TavWriteBackOptions {
     const TavFileOps* fileOps = &RealFileOps();
     // A missing file is created (with the usual permissions) instead of being an error.
     bool createMissing = false;
+    // A symbolic link stands for its target, which is replaced and the link kept (images). Without
+    // it the directory entry itself is replaced, so a planted link is never written through
+    // (exchange files, whose names anyone who can write the folder may choose).
+    bool followLinks = true;
+    // The file as it was when loaded: if another program has changed or replaced it since, nothing
+    // is written (TAV_E_FILE_CHANGED) instead of silently dropping that program's work.
+    std::optional<TavFileIdentity> unchangedSince = {};
     // Sync the new content and the folder to the device before and after the rename. Files that
     // can be made again (exchange files) skip it: the rename alone keeps an interrupted write
     // from replacing the old file, and syncing costs more than the rest of an export.
@@ -27,10 +35,18 @@ struct TavWriteBackOptions {
 
 // Writes the bytes to a "TAV" temporary file beside the image, syncs it, lets verify check it, gives
 // it the image's permission bits and owner, optionally trashes the old content, and renames it over
-// the image in one step. A symbolic link is followed: its target is replaced and the link stays.
+// the image in one step. A file the user could not open for writing is not replaced (EACCES), even
+// though the folder would allow the rename; root may replace anything. A failed owner or group copy
+// is a failure: the file never silently changes hands.
 // On failure the temporary file is gone and the image is unchanged, with one exception: a failure
 // to sync the folder after the rename, when the new content is in place but may not survive a crash.
 TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBytes,
                     const TavWriteBackOptions& options = {});
+
+// For processes that write files: SIGINT, SIGTERM and SIGHUP remove the temporary file of a write in
+// progress before the process ends as the signal says, and SIGXFSZ is ignored so that exceeding the
+// file-size limit fails the write (EFBIG) and is cleaned up like any other error. Signals that are
+// already ignored stay ignored.
+void InstallWriteBackSignalHandlers();
 
 } // namespace TAVLib

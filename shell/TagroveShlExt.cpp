@@ -147,10 +147,13 @@ TavResult CTagroveShlExt::Import(ShellCommand command, CTavImage& image)
     if (!chosen)
         return S_OK;
     bool understood = false;
-    if (command == ShellCommand::ImportXml)
-        image.ImportXml(*chosen, &understood);
-    else
-        image.ImportCsv(*chosen, &understood);
+    const TavResult read = command == ShellCommand::ImportXml ? image.ImportXml(*chosen, &understood)
+                                                               : image.ImportCsv(*chosen, &understood);
+    if (read == TAV_E_EXCHANGE_TOOLARGE) {
+        ShowError(QStringLiteral("\"%1\" cannot be imported: %2. The image was not changed.")
+                      .arg(Shown(*chosen), Reason(read)));
+        return read;
+    }
     if (!understood) {
         ShowError(QStringLiteral("\"%1\" cannot be read as %2 exchange file. The image was not changed.")
                       .arg(Shown(*chosen), format.formatName));
@@ -175,9 +178,11 @@ TavResult CTagroveShlExt::Clear(CTavImage& image)
 // The new content is written beside the image, read back and checked, and only then renamed over it.
 TavResult CTagroveShlExt::CommitToFile(CTavImage& image)
 {
-    const TavResult result = SaveImageInPlace(image, m_recycleReplacedFile);
+    std::string reason;
+    const TavResult result = SaveImageInPlace(image, m_recycleReplacedFile, &reason);
     if (Failed(result))
-        ShowError(QStringLiteral("The image \"%1\" could not be written: %2.").arg(Shown(image.GetPath()), Reason(result)));
+        ShowError(QStringLiteral("The image \"%1\" could not be written: %2.")
+                      .arg(Shown(image.GetPath()), QString::fromStdString(reason)));
     return result;
 }
 

@@ -214,3 +214,106 @@ TEST_F(CommandLine, AnImportWithNothingToApplyLeavesTheImageAsItIs)
     EXPECT_NE(unedited.err.find(": 0 records applied"), std::string::npos) << unedited.err;
     EXPECT_EQ(ReadWholeFile(photo), before);
 }
+
+TEST_F(CommandLine, DoubleDashEndsTheOptions)
+{
+    const std::string photo = Photo("--json");
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const Outcome set = Tagrove({"set", "--", "--json", "/Exif/Image/Artist=Jane"});
+    const Outcome show = Tagrove({"show", "--tsv", "--", "--json"});
+    const Outcome exported = Tagrove({"export", "--xml", "--", "--json"});
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(show.status, 0) << show.err;
+    EXPECT_NE(show.out.find("\tArtist\tJane\n"), std::string::npos) << show.out;
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_TRUE(std::filesystem::exists(photo + ".xml"));
+}
+
+TEST_F(CommandLine, ConcurrentEditsOfOneFileAreAllKept)
+{
+    const std::string photo = Photo("photo.jpg");
+    constexpr int kEditors = 6;
+    std::vector<FILE*> editors;
+    for (int i = 0; i < kEditors; ++i) {
+        const std::string command = Quoted(TAGROVE_CLI) + " set " + Quoted(photo) +
+                                    " /Iptc/Application/Keywords+=word" + std::to_string(i) + " 2>&1";
+        editors.push_back(::popen(command.c_str(), "r"));
+    }
+    for (FILE* editor : editors)
+        EXPECT_EQ(WEXITSTATUS(::pclose(editor)), 0);
+    const Outcome show = Tagrove({"show", "--tsv", "--family", "Iptc", photo});
+    for (int i = 0; i < kEditors; ++i)
+        EXPECT_NE(show.out.find("\tKeywords\tword" + std::to_string(i) + "\n"), std::string::npos) << show.out;
+}
+
+TEST_F(CommandLine, ExportReplacesALinkPlantedUnderItsNameAndLeavesTheLinkedFile)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string victim = folder.Write("notes.txt", "precious");
+    ASSERT_EQ(symlink(victim.c_str(), (photo + ".xml").c_str()), 0);
+    ASSERT_EQ(Tagrove({"export", "--xml", photo}).status, 0);
+    EXPECT_EQ(ReadWholeFile(victim), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(photo + ".xml"));
+    EXPECT_TRUE(ReadWholeFile(photo + ".xml").starts_with("<?xml"));
+}
+
+TEST_F(CommandLine, ValueTooLargeForAJpegSegmentSaysSo)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string before = ReadWholeFile(photo);
+    const Outcome run = Tagrove({"set", photo, "/Exif/Image/Artist=" + std::string(70000, 'a')});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the metadata does not fit the image format's segment; the file was not changed"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadWholeFile(photo), before);
+}
+
+TEST_F(CommandLine, CsvExportWritesLineBreaksAsSpacesAndSaysWhere)
+{
+    const std::string photo = Photo("photo.jpg");
+    // Without the flattening, the caption's second line would be a record of its own.
+    ASSERT_EQ(Tagrove({"set", photo, "/Exif/Image/Description=first line\r\n\"/Exif/Image/Artist\", \"Mallory"}).status,
+              0);
+    const Outcome exported = Tagrove({"export", "--csv", photo});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.err.find("/Exif/Image/Description: line breaks written as spaces"), std::string::npos)
+        << exported.err;
+    const std::string csv = ReadWholeFile(photo + ".txt");
+    EXPECT_NE(csv.find("\"first line \"/Exif/Image/Artist\", \"Mallory\"\r\n"), std::string::npos) << csv;
+    ASSERT_EQ(Tagrove({"import", "--csv", photo + ".txt", photo}).status, 0);
+    EXPECT_EQ(Tagrove({"show", "--tsv", photo}).out.find("\tArtist\tMallory\n"), std::string::npos);
+}
+
+TEST_F(CommandLine, ExchangeFilesOrValuesBeyondTheLimitsAreRefusedUnparsed)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string before = ReadWholeFile(photo);
+    const std::string line = "\"/Iptc/Application/Keywords\", \"" + std::string(1000, 'k') + "\"\r\n";
+    std::string manyLines;
+    while (manyLines.size() <= (8u << 20))
+        manyLines += line;
+    const struct {
+        const char* format;
+        std::string name;
+        std::string content;
+    } cases[] = {
+        {"--csv", "huge.txt", manyLines},
+        {"--csv", "long-value.txt", "\"/Exif/Image/Artist\", \"" + std::string(70000, 'a') + "\"\r\n"},
+        {"--xml", "long-value.xml",
+         "<ExifExport><ExifInfo><Property><tag>/Exif/Image/Artist</tag><type>ascii</type><count>1</count><Value>" +
+             std::string(70000, 'a') + "</Value></Property></ExifInfo></ExifExport>"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = folder.Write(c.name, c.content);
+        const Outcome run = Tagrove({"import", c.format, file, photo});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.err.find(file + ": too large for an exchange file (more than 8 MB, or a value beyond 64 KB); "
+                                      "nothing was imported"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadWholeFile(photo), before) << c.name;
+    }
+}

@@ -129,13 +129,14 @@ TEST_F(CsvImport, SkipsReadOnlyInternalAndXmpRecordsAndSaysWhy)
     EXPECT_EQ(report.applied, 0);
 }
 
-TEST_F(CsvRoundTrip, CutsAValueAtALineBreakAndReadsTheRestAsALine)
+TEST_F(CsvRoundTrip, KeepsAValueWithALineBreakOneRecordWithASpaceForTheBreak)
 {
     const CTavMetadataPtr image = Loaded({{kArtist, Ascii("one\r\n/Iptc/Application/City, two")}});
 
     ASSERT_TRUE(ApplyCsvImport(*image, BuildCsvExport(image.Get())));
 
-    EXPECT_EQ(States(*image), (std::vector<EntryState>{{kArtist, "one", EntryChanged}, {kCity, "two", EntryChanged}}));
+    EXPECT_EQ(States(*image),
+              (std::vector<EntryState>{{kArtist, "one /Iptc/Application/City, two", EntryChanged}}));
 }
 
 TEST_F(CsvImport, TakesAnyLineEndAndSkipsEmptyLines)
@@ -245,4 +246,30 @@ TEST_F(CsvImport, ManyRepeatedLinesSetAndAppendOccurrencesInOrder)
     EXPECT_EQ(report.unchanged, 1);
     EXPECT_EQ(report.applied, 4999);
     EXPECT_EQ(Text(image->GetValue(kCity)), "Paris");
+}
+
+TEST_F(CsvExport, LineBreaksInsideAValueBecomeSpacesSoOneValueStaysOneRecord)
+{
+    const CTavMetadataPtr image = Loaded({{kModel, Ascii("one\r\ntwo\rthree\nfour")}, {kObjectName, Ascii("plain")}});
+    std::vector<std::string> flattened;
+    const std::string csv = BuildCsvExport(image.Get(), &flattened);
+    EXPECT_NE(csv.find("\"/Exif/Image/Model\", \"one two three four\"\r\n"), std::string::npos) << csv;
+    EXPECT_EQ(flattened, std::vector<std::string>{"/Exif/Image/Model"});
+}
+
+TEST(ExchangeFile, ReadingStopsJustBeyondTheLimit)
+{
+    const TempFile temp("exchange-limit.txt", std::string(100, 'x'));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(temp.Path(), bytes, 100));
+    EXPECT_EQ(bytes.size(), 100u);
+    ASSERT_TRUE(ReadWholeFile(temp.Path(), bytes, 40));
+    EXPECT_EQ(bytes.size(), 41u);
+}
+
+TEST(ExchangeFile, LongestValueIsTheLongestLineOrTextBetweenMarkup)
+{
+    EXPECT_EQ(LongestCsvValue("ab\r\nabcd\nabc"), 4u);
+    EXPECT_EQ(LongestCsvValue(""), 0u);
+    EXPECT_EQ(LongestXmlValue("<a>abcde</a><b>x</b>"), 5u);
 }

@@ -66,21 +66,6 @@ std::string Comparable(const std::string& exported)
     return joined;
 }
 
-// CSV has no escapes, so a value with a line break comes back cut at the break.
-bool HasLineBreakInValue(const std::string& comparable)
-{
-    if (comparable.starts_with("<Property>"))
-        return false;
-    size_t start = 0;
-    for (size_t end = comparable.find('\n'); end != std::string::npos; end = comparable.find('\n', start)) {
-        const std::string record = comparable.substr(start, end - start);
-        start = end + 1;
-        if (!record.empty() && (!record.starts_with("\"/") || record.find('\r') != record.size() - 1))
-            return true;
-    }
-    return false;
-}
-
 CTavImagePtr Loaded(const std::string& path)
 {
     CTavImagePtr image = OpenImage(path);
@@ -132,8 +117,6 @@ protected:
                 const std::string copy = folder.Path() + "/" + file.path().filename().string();
                 if (!RoundTrip(file.path().string(), copy, build, apply, before, after))
                     continue;
-                if (HasLineBreakInValue(before))
-                    continue;
                 ++written;
                 EXPECT_EQ(before, after) << file.path();
             }
@@ -174,9 +157,11 @@ TEST(SampleImport, AnUneditedExportChangesNothing)
             ASSERT_TRUE(ApplyXmlImport(metadata, BuildXmlExport(&metadata), &xml));
             EXPECT_EQ(xml.applied, 0) << file.path();
             EXPECT_EQ(xml.removed, 0) << file.path();
-            // CSV cannot carry line breaks; other records come back unchanged.
-            if (!HasLineBreakInValue(Comparable(BuildCsvExport(&metadata)))) {
-                ASSERT_TRUE(ApplyCsvImport(metadata, BuildCsvExport(&metadata), &csv));
+            // CSV writes line breaks as spaces; other records come back unchanged.
+            std::vector<std::string> flattened;
+            const std::string csvExport = BuildCsvExport(&metadata, &flattened);
+            if (flattened.empty()) {
+                ASSERT_TRUE(ApplyCsvImport(metadata, csvExport, &csv));
                 EXPECT_EQ(csv.applied, 0) << file.path();
                 EXPECT_EQ(csv.removed, 0) << file.path();
             }

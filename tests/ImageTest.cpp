@@ -242,20 +242,61 @@ TEST_F(ImageFixture, UnhandledFormatsTheEngineKnowsAreNotOpened)
     EXPECT_EQ(image.Open(folder.Write("picture.webp", webp)), TAV_E_IMAGE_UNKNOWNTYPE);
 }
 
-TEST_F(ImageFixture, EverySampleLoadsOrFailsCleanly)
+// Every file under tests/data (samples, exchange files, inputs the fuzzers found) is read as an
+// image, exported and saved, and applied as an exchange file to a photo; under the sanitizers
+// this checks that none of them crashes or misbehaves.
+TEST_F(ImageFixture, EveryTestDataFileLoadsOrImportsOrFailsCleanly)
 {
-    const std::filesystem::path samples = TAGROVE_SAMPLES;
-    ASSERT_TRUE(std::filesystem::is_directory(samples)) << "the samples belong to the repository: " << samples;
-    for (const auto& file : std::filesystem::recursive_directory_iterator(samples)) {
-        if (!file.is_regular_file() || file.path().extension() == ".md")
+    const std::filesystem::path data = TAGROVE_TEST_DATA;
+    ASSERT_TRUE(std::filesystem::is_directory(data)) << data;
+    const std::string photo = folder.Write("photo.jpg", ReadWholeFile(TAGROVE_EXAMPLE_PHOTO));
+    size_t files = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(data)) {
+        if (!file.is_regular_file())
             continue;
+        SCOPED_TRACE(file.path().string());
+        ++files;
         CTavImage image;
-        if (Succeeded(image.Open(file.path().string()))) {
-            image.Load();
+        if (Succeeded(image.Open(file.path().string())) && Succeeded(image.Load())) {
             std::vector<uint8_t> bytes;
             image.SaveToMemory(bytes);
+            image.ExportXml(folder.Path() + "/export.xml");
+            image.ExportCsv(folder.Path() + "/export.txt");
         }
+        const CTavImagePtr target = Loaded(photo);
+        target->ImportXml(file.path().string());
+        target->ImportCsv(file.path().string());
+        std::vector<uint8_t> bytes;
+        target->SaveToMemory(bytes);
     }
+    EXPECT_GT(files, 30u);
+}
+
+TEST_F(ImageFixture, VerificationNamesTheTagThatDidNotReadBack)
+{
+    const std::string path = folder.Write("verify.jpg", PlainJpeg());
+    const CTavImagePtr image = Loaded(path);
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(image->SaveToMemory(bytes), S_OK);
+    // The untouched original stands in for a saved file that lost the change.
+    std::string unread;
+    EXPECT_EQ(image->VerifySaved(path, &unread), TAV_E_METADATA_VERIFY);
+    EXPECT_EQ(unread, "/Exif/Image/Artist");
+    const std::string saved = folder.Write("saved.jpg", std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(image->VerifySaved(saved), S_OK);
+}
+
+TEST_F(ImageFixture, MetadataTooLargeForTheJpegSegmentIsRefusedAsSuch)
+{
+    const std::string path = folder.Write("large.jpg", PlainJpeg());
+    const CTavImagePtr image = Loaded(path);
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), std::string(70000, 'a')));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(image->SaveToMemory(bytes), S_OK);
+    // The engine drops the tag to make the segment fit; the check of the saved file says why.
+    const std::string saved = folder.Write("saved.jpg", std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(image->VerifySaved(saved), TAV_E_METADATA_TOOLARGE);
 }
 
 TEST_F(ImageFixture, TiffIsRewrittenWithoutTouchingTheOpenFile)

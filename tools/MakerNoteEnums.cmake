@@ -1,6 +1,6 @@
 # The maker-note enumerations are generated at build time from the engine's own printers
 # (tools/MakerNoteEnums.cpp) into a header that the registry's maker-note tables include.
-add_executable(makernote_enums tools/MakerNoteEnums.cpp)
+add_executable(makernote_enums ${CMAKE_CURRENT_LIST_DIR}/MakerNoteEnums.cpp)
 target_link_libraries(makernote_enums PRIVATE exiv2lib)
 
 set(MAKERNOTE_ENUMS_HEADER ${CMAKE_CURRENT_BINARY_DIR}/generated/MakerNoteEnums.h)

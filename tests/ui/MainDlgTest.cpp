@@ -22,6 +22,8 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 using namespace TAVLib;
@@ -139,6 +141,7 @@ private slots:
     void cancellingTheEditorWritesNothing();
     void aFailedWriteBackWarnsAndLeavesTheFileAsItWas_data();
     void aFailedWriteBackWarnsAndLeavesTheFileAsItWas();
+    void anEditOfAFileAnotherProgramChangedMeanwhileIsRefused();
     void recycleSettingPutsTheReplacedFileInTheTrash();
     void missingThumbnailIsMadeOnlyWhenSet_data();
     void missingThumbnailIsMadeOnlyWhenSet();
@@ -348,7 +351,7 @@ void MainDlgTest::aFailedWriteBackWarnsAndLeavesTheFileAsItWas_data()
     QTest::addColumn<bool>("trashBlocked");
     QTest::addColumn<QString>("reason");
     QTest::newRow("a format that cannot be written") << "formats/exiv2-canon-powershot-s40.crw" << false
-                                                     << "writing metadata to this image format is not supported";
+                                                     << "the saved file did not read back /Exif/Image/Artist as written";
     // A trash that cannot be made stops the write-back, also for root.
     QTest::newRow("a trash that cannot be made") << "cameras/Nikon_D70.jpg" << true << "";
 }
@@ -378,6 +381,23 @@ void MainDlgTest::aFailedWriteBackWarnsAndLeavesTheFileAsItWas()
     QCOMPARE(ReadAll(photo), original);
     QCOMPARE(tabs.count(), lastTab + 1);
     QCOMPARE(tabs.currentIndex(), lastTab);
+}
+
+void MainDlgTest::anEditOfAFileAnotherProgramChangedMeanwhileIsRefused()
+{
+    const QString photo = CopyOf(QStringLiteral("cameras/Canon_40D.jpg"));
+    CMainDlg page(photo, {});
+    // Another program saves the photo while the window shows it, replacing the file as editors do.
+    const QString sample = QStringLiteral(TAGROVE_TEST_DATA "/samples/cameras/Nikon_D70.jpg");
+    const QByteArray theirs = ReadAll(sample);
+    QVERIFY(QFile::copy(sample, photo + ".new"));
+    QVERIFY(std::rename(QFile::encodeName(photo + ".new").constData(), QFile::encodeName(photo).constData()) == 0);
+    const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
+    QString message;
+    QVERIFY(EditThrough(page, {AcceptEditor([&] { page.WorkingCopy().SetValueFromText(artist, "Mine"); }),
+                               KeepMessage(message)}));
+    QVERIFY2(message.contains("the file was changed by another program; nothing was written"), qPrintable(message));
+    QCOMPARE(ReadAll(photo), theirs);
 }
 
 void MainDlgTest::recycleSettingPutsTheReplacedFileInTheTrash()

@@ -104,9 +104,9 @@ void CMainDlg::OnEditMetadata()
     m_image->GetMetadata()->MergeChanged(m_workingCopy);
     if (m_settings.createMissingThumbnail)
         AddMissingThumbnail();
-    const TavResult result = SaveImageInPlace(*m_image, m_settings.recycleReplacedFile);
-    if (Failed(result))
-        ReportSaveFailure(result);
+    std::string reason;
+    if (Failed(SaveImageInPlace(*m_image, m_settings.recycleReplacedFile, &reason)))
+        ReportSaveFailure(reason);
     Reload(m_tabs->currentIndex());
 }
 
@@ -121,12 +121,11 @@ void CMainDlg::AddMissingThumbnail()
         m_image->SetThumbnail(thumbnail);
 }
 
-void CMainDlg::ReportSaveFailure(TavResult result)
+void CMainDlg::ReportSaveFailure(const std::string& reason)
 {
     const QString file = QFileInfo(QFile::decodeName(m_path.c_str())).fileName();
     QMessageBox::warning(window(), tr("Tagrove Free"),
-                         tr("%1 could not be saved: %2.\nThe file was not changed.")
-                             .arg(file, QString::fromUtf8(GetResultMessage(result))));
+                         tr("%1 could not be saved: %2.").arg(file, QString::fromStdString(reason)));
 }
 
 void CMainDlg::Reload(int tabIndex)

@@ -38,7 +38,7 @@ public slots:
 private:
     void OnTabChanged(int index);
     void AddMissingThumbnail();
-    void ReportSaveFailure(TAVLib::TavResult result);
+    void ReportSaveFailure(const std::string& reason);
     // Opens the file anew and selects the tab at index, or the last one when there are fewer.
     void Reload(int tabIndex);
 

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing and builds the libFuzzer harnesses of fuzz/ with clang into build-fuzz/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+CC=clang-14 CXX=clang++-14 cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$(nproc)"
