@@ -12,7 +12,7 @@ run() {
     local corpus=build-fuzz/corpus/$harness log=build-fuzz/$harness.log status=0
     mkdir -p "$corpus"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        "build-fuzz/$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        "build-fuzz/$harness" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="build-fuzz/findings/$harness-" -print_final_stats=1 "$corpus" "$@" >"$log" 2>&1 || status=$?
     echo "$harness: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs in ${seconds} s"
     if [ "$status" -ne 0 ]; then
