@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 #include "cli/TextOutput.h"
+#include "image/EntryTitle.h"
 
 #include "registry/TagsRegistry.h"
 
@@ -47,13 +48,6 @@ std::string TagPath(const CTagsRegistryServer& registry, const MetadataEntry& en
     return path + "/0x" + HexDigits(static_cast<uint32_t>(GetTagNumber(entry.id)), 4);
 }
 
-std::string TagTitle(const CTagsRegistryServer& registry, const MetadataEntry& entry)
-{
-    if (!registry.FindNodeById(entry.id) && !entry.xmpName.empty())
-        return entry.xmpName;
-    return registry.GetTagTitle(entry.id);
-}
-
 std::string ExportText(const CTagsRegistryServer& registry, uint32_t id, const CTavVar* value)
 {
     std::string text;
@@ -91,7 +85,7 @@ std::vector<ShownTag> CollectShownTags(const CTavMetadata& metadata, std::option
             if (!registry.IsKnownTag(entry.id) || (registry.GetTagFlags(entry.id) & TagInternal))
                 continue;
             shown.push_back({GetFamilyNumber(entry.id), group, TagPath(registry, entry),
-                             TagTitle(registry, entry), registry.GetTagDisplayText(entry.id, entry.value.Get()),
+                             GetEntryTitle(registry, entry), registry.GetTagDisplayText(entry.id, entry.value.Get()),
                              withText ? ExportText(registry, entry.id, entry.value.Get()) : std::string()});
         }
     }

@@ -128,6 +128,7 @@ private slots:
 
     void tabsFollowTheFamiliesInContainerOrder();
     void theXmpTabListsTheXmpGroups();
+    void xmpPropertiesOutsideTheTablesShowTheirOwnNames();
     void aFamilyOfOnlyInternalTagsKeepsItsTabAndEmptyCategories();
     void anEntryWithoutValueShowsUndefined();
     void valuesAreShownOnOneLine();
@@ -195,6 +196,21 @@ void MainDlgTest::theXmpTabListsTheXmpGroups()
     for (const QString& title : CategoryTitles(model))
         QVERIFY2(!title.isEmpty(), "every XMP group has a title");
     QVERIFY(model.rowCount(model.index(0, 0)) > 0);
+}
+
+void MainDlgTest::xmpPropertiesOutsideTheTablesShowTheirOwnNames()
+{
+    CMainDlg page(Samples + QStringLiteral("xmp-iptc/BlueSquare.jpg"), {});
+    QVERIFY(page.SelectFamilyTab(QStringLiteral("Xmp")));
+    const auto& model = *page.findChild<QTreeView*>()->model();
+    QStringList names;
+    for (int category = 0; category < model.rowCount(); ++category) {
+        const QModelIndex parent = model.index(category, 0);
+        for (int row = 0; row < model.rowCount(parent); ++row)
+            names << model.index(row, 0, parent).data().toString();
+    }
+    QVERIFY2(names.contains("ColorMode") && names.contains("NativeDigest"), qPrintable(names.join(", ")));
+    QVERIFY2(!names.contains("XMP_UNKOWN_TAG"), qPrintable(names.join(", ")));
 }
 
 void MainDlgTest::aFamilyOfOnlyInternalTagsKeepsItsTabAndEmptyCategories()

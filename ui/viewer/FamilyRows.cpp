@@ -1,5 +1,6 @@
 #include "ui/viewer/FamilyRows.h"
 
+#include "image/EntryTitle.h"
 #include "image/TavMetadata.h"
 #include "registry/TagsRegistry.h"
 
@@ -56,7 +57,7 @@ std::vector<PropertyCategory> CollectFamilyRows(const CTavMetadata& container, c
             const MetadataEntry& entry = container.GetEntry(at);
             if (!IsListed(registry, entry.id))
                 continue;
-            category.rows.push_back({registry.GetTagTitle(entry.id),
+            category.rows.push_back({GetEntryTitle(registry, entry),
                                      entry.value ? registry.GetTagDisplayText(entry.id, entry.value.Get())
                                                  : std::string("<undefined>")});
         }

@@ -1,0 +1,14 @@
+// The title a person reads for one metadata entry.
+#pragma once
+
+#include "image/TavMetadata.h"
+#include "registry/TagsRegistry.h"
+
+#include <string>
+
+namespace TAVLib {
+
+// The registry's title, or for an XMP property that no table lists, the property's own name.
+std::string GetEntryTitle(const CTagsRegistryServer& registry, const MetadataEntry& entry);
+
+} // namespace TAVLib
