@@ -22,6 +22,8 @@ constexpr CommentPrefix kCommentPrefixes[] = {
     {"JIS\0\0\0\0\0"sv, CommentCode::Jis},
     {"UNICODE\0"sv, CommentCode::Unicode},
     {"Unicode\0"sv, CommentCode::Unicode},
+    // EXIF's "undefined" code: cameras (Canon among them) fill the whole comment with zero bytes.
+    {"\0\0\0\0\0\0\0\0"sv, CommentCode::Ascii},
 };
 
 constexpr std::string_view kWrittenPrefix = "ASCII\0\0\0"sv;
