@@ -2,8 +2,9 @@
 """Drives `tagrove-desktop properties` as assistive tools and people do: over the accessibility
 bus and with real keystrokes, then checks the rewritten photo through Exiv2.
 
-Run under a display and a session bus:
-    xvfb-run -a dbus-run-session -- /usr/bin/python3 properties_e2e.py TAGROVE_DESKTOP PHOTO
+It starts its own Xvfb, on a display number the server picks itself (so runs at the same time
+never race for one), and needs a session bus:
+    dbus-run-session -- /usr/bin/python3 properties_e2e.py TAGROVE_DESKTOP PHOTO
 """
 import os
 import shutil
@@ -79,6 +80,26 @@ def type_into(window_title, field, text):
     subprocess.run(["xdotool", "type", "--delay", "15", text], check=True, timeout=TIMEOUT)
 
 
+def start_display(tries=5):
+    """Starts Xvfb on a display number the server picks and reports on a pipe, checks that it
+    answers (servers starting at the same moment can still collide), and sets DISPLAY."""
+    for _ in range(tries):
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
+                                   "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as reported:
+            number = reported.readline().decode().strip()
+        os.environ["DISPLAY"] = ":" + number
+        answers = number and subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
+                                            timeout=TIMEOUT).returncode == 0
+        if answers:
+            return server
+        server.terminate()
+        server.wait()
+    raise AssertionError("no Xvfb display could be started")
+
+
 def exif_artist(photo):
     result = subprocess.run(["exiv2", "-q", "-K", "Exif.Image.Artist", "-Pv", photo],
                             capture_output=True, text=True, timeout=TIMEOUT)
@@ -90,6 +111,7 @@ def main():
     work = tempfile.mkdtemp(prefix="tagrove-e2e-")
     photo = os.path.join(work, os.path.basename(sample))
     shutil.copyfile(sample, photo)
+    display = start_display()
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     time.sleep(1)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
@@ -121,6 +143,7 @@ def main():
         if viewer.poll() is None:
             viewer.kill()
         bus.terminate()
+        display.terminate()
         shutil.rmtree(work, ignore_errors=True)
 
 
