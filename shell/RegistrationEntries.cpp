@@ -4,6 +4,7 @@
 #include "shell/ImageTypes.h"
 #include "shell/ShellMenu.h"
 
+#include <QDirIterator>
 #include <QFile>
 
 #include <functional>
@@ -12,7 +13,8 @@ namespace {
 
 const QString IconName = QStringLiteral("image-x-generic");
 const QString ThunarIdPrefix = QStringLiteral("tagrove-");
-const QString HelpPageResource = QStringLiteral(":/help/TagroveFree.html");
+// The help page and the pictures it shows.
+const QString HelpResources = QStringLiteral(":/help");
 
 // One command of the menu where a file manager places it.
 struct MenuCommand {
@@ -183,8 +185,11 @@ std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const 
                          NemoActions(binary, dataHome)})
         files.insert(files.end(), group.begin(), group.end());
     files.push_back(PropertiesEntry(binary, dataHome));
-    if (QFile help(HelpPageResource); help.open(QIODevice::ReadOnly))
-        files.push_back({InstallFolder(dataHome) + QStringLiteral("/TagroveFree.html"), help.readAll(), false});
+    for (QDirIterator help(HelpResources, QDir::Files, QDirIterator::Subdirectories); help.hasNext();) {
+        QFile file(help.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.push_back({InstallFolder(dataHome) + help.filePath().mid(HelpResources.size()), file.readAll(), false});
+    }
     return files;
 }
 

@@ -534,8 +534,9 @@ private slots:
         QCOMPARE(settings.pathToInstallFolder, Data(QStringLiteral("tagrove")));
         QVERIFY(settings.recycleReplacedFile);
         QVERIFY(QFileInfo(Data(QStringLiteral("nautilus/scripts/Tagrove/Clear Exif\u2215Iptc\u2215Xmp Info"))).isExecutable());
-        QCOMPARE(QFileInfo::exists(Data(QStringLiteral("tagrove/TagroveFree.html"))),
-                 QFileInfo::exists(QStringLiteral(":/help/TagroveFree.html")));
+        // The help page with the pictures it shows.
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("tagrove/TagroveFree.html"))));
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("tagrove/screenshots/properties-exif.png"))));
 
         QCOMPARE(UnregisterNow(), S_OK);
         QVERIFY(ReadDesktopSettings().pathToInstallFolder.isEmpty());
