@@ -194,7 +194,11 @@ OptionMatch TakeBatchOption(Arguments args, size_t& i, BatchOptions& options, bo
         options.nulSeparated = true;
     } else if (arg == "-r") {
         options.recursive = true;
-    } else if (arg == "--dry-run" && dryRunAllowed) {
+    } else if (arg == "--dry-run") {
+        if (!dryRunAllowed) {
+            ReportUsage("only goes with set, clear and import", arg);
+            return OptionMatch::Invalid;
+        }
         options.dryRun = true;
     } else if (arg == "-j" || arg == "--files-from") {
         if (i + 1 == args.size()) {
