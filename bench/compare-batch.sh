@@ -48,7 +48,11 @@ row() {
 echo "files: ${#files[@]} in $work ($(df --output=fstype "$work" | tail -n 1)); runs: $runs (medians)"
 row "show --tsv / exiv2 -pa, all files" "$(measure "$tagrove" show --tsv "${files[@]}")" \
     "$(measure exiv2 -pa "${files[@]}")"
-row "show --tsv / exiv2 -pa, one file" "$(measure "$tagrove" show --tsv "$single")" "$(measure exiv2 -pa "$single")"
+# One file takes milliseconds, below the timer's resolution: 50 processes in a row.
+fifty() { for ((n = 0; n < 50; n++)); do "$@" >/dev/null 2>&1 || true; done; }
+export -f fifty
+row "show --tsv / exiv2 -pa, one file (x50)" "$(measure bash -c 'fifty "$@"' _ "$tagrove" show --tsv "$single")" \
+    "$(measure bash -c 'fifty "$@"' _ exiv2 -pa "$single")"
 row "set Artist / exiv2 -M set, all files" \
     "$(measure "$tagrove" set /Exif/Image/Artist=X -- "${files[@]}")" \
     "$(measure exiv2 -M"set Exif.Image.Artist X" "${files[@]}")"
