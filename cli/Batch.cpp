@@ -152,9 +152,12 @@ public:
 
     void Show(size_t done, size_t failed)
     {
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_start;
-        if (!m_enabled || elapsed.count() < 1.0)
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> elapsed = now - m_start;
+        // A few redraws a second are enough to read, and cheap next to the images.
+        if (!m_enabled || elapsed.count() < 1.0 || now - m_lastShown < std::chrono::milliseconds(200))
             return;
+        m_lastShown = now;
         std::fprintf(stderr, "\rtagrove: %zu/%zu, %zu failed, %.0f images/s\x1b[K", done, m_total, failed,
                      double(done) / elapsed.count());
         m_shown = true;
@@ -168,6 +171,7 @@ public:
 
 private:
     const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_lastShown;
     size_t m_total;
     bool m_enabled;
     bool m_shown = false;
@@ -295,7 +299,8 @@ int RunBatch(const BatchOptions& options, const std::function<ImageResult(const 
             ++printed;
             lock.unlock();
             changed.notify_all();
-            progress.Clear();
+            if (!run.out.empty() || !run.err.empty())
+                progress.Clear();
             if (!run.out.empty()) {
                 if (printedAny)
                     std::fputs(options.separator.c_str(), stdout);
