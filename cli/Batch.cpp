@@ -177,6 +177,19 @@ private:
     bool m_shown = false;
 };
 
+void PrintRun(const ImageRun& run, const std::string& separator, bool& printedAny)
+{
+    if (!run.out.empty()) {
+        if (printedAny)
+            std::fputs(separator.c_str(), stdout);
+        std::fwrite(run.out.data(), 1, run.out.size(), stdout);
+        printedAny = true;
+    }
+    // Flushed, so that each image's messages follow its output on a terminal.
+    std::fflush(stdout);
+    std::fwrite(run.err.data(), 1, run.err.size(), stderr);
+}
+
 void PrintSummary(const BatchOptions& options, size_t done, size_t unchanged, size_t failed)
 {
     if (options.dryRun)
@@ -301,14 +314,7 @@ int RunBatch(const BatchOptions& options, const std::function<ImageResult(const 
             changed.notify_all();
             if (!run.out.empty() || !run.err.empty())
                 progress.Clear();
-            if (!run.out.empty()) {
-                if (printedAny)
-                    std::fputs(options.separator.c_str(), stdout);
-                std::fwrite(run.out.data(), 1, run.out.size(), stdout);
-                printedAny = true;
-            }
-            std::fflush(stdout);
-            std::fwrite(run.err.data(), 1, run.err.size(), stderr);
+            PrintRun(run, options.separator, printedAny);
             (run.result == ImageResult::Failed ? failed : run.result == ImageResult::Done ? done : unchanged)++;
             lock.lock();
         }
