@@ -438,3 +438,15 @@ TEST_F(CommandLine, FoldersAreWalkedForImagesAndEachImportsItsOwnExchangeFile)
     const Outcome show = Tagrove({"show", "--tsv", "--family", "Exif", "-r", folder.Path()});
     EXPECT_NE(show.out.find("\tArtist\tJane\n"), show.out.rfind("\tArtist\tJane\n")) << show.out;
 }
+
+TEST_F(CommandLine, DryRunFailsWhereTheSaveWouldFail)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string before = ReadWholeFile(photo);
+    const Outcome run = Tagrove({"set", "--dry-run", photo, "/Exif/Image/Artist=" + std::string(70000, 'a')});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.find("would change"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("the metadata does not fit the image format's segment"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("dry run: 0 would change, 0 unchanged, 1 failed"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadWholeFile(photo), before);
+}
