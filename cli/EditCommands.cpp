@@ -1,9 +1,11 @@
+#include "cli/Batch.h"
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 
 #include "core/TavVarDate.h"
 #include "registry/TagsRegistry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,23 +105,14 @@ bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std
     return true;
 }
 
-} // namespace
-
-int RunSet(Arguments args)
+// Applies the assignments to one image and writes it back; one bad pair leaves the image untouched.
+ImageResult SetTags(const CTagsRegistryServer& registry, const std::string& file,
+                    const std::vector<Assignment>& assignments, bool dryRun)
 {
-    args = SkipEndOfOptions(args);
-    std::vector<Assignment> assignments;
-    if (args.size() < 2 || !ParseAssignments(args.subspan(1), assignments)) {
-        std::fputs("usage: tagrove set IMAGE PATH=TEXT|PATH+=TEXT...\n", stderr);
-        return 2;
-    }
-    CTagsRegistryServer registry;
-    BuildTagRegistry(registry);
-    const std::string file(args[0]);
     CTavFileLock editLock;
     const CTavImagePtr image = OpenLoadedImage(file, &editLock);
     if (!image)
-        return 1;
+        return ImageResult::Failed;
     // Edits go to a working copy first, so that one bad pair leaves the image untouched.
     CTavMetadata working(*image->GetMetadata());
     working.SetAllStatus(EntryAsRead);
@@ -129,37 +122,83 @@ int RunSet(Arguments args)
         allApplied = Apply(registry, working, file, assignment, additions) && allApplied;
     if (!allApplied) {
         ReportError(file, "nothing was written");
-        return 1;
+        return ImageResult::Failed;
     }
     image->GetMetadata()->MergeChanged(working);
     for (const Addition& addition : additions)
         image->GetMetadata()->AddEntry(addition.id, addition.value);
-    return WriteImageBack(*image) ? 0 : 1;
+    return WriteImageBack(*image, dryRun) ? ImageResult::Done : ImageResult::Failed;
+}
+
+// "set IMAGE PATH=TEXT..." or "set PATH=TEXT... -- IMAGE...": the second form exactly when "--"
+// follows the assignments (so no image name is ever read as one) or the images come from a list.
+bool SplitSetArguments(Arguments args, BatchOptions& batch, Arguments& pairs)
+{
+    const auto dashes = std::find(args.begin(), args.end(), "--");
+    if (args.empty() || dashes == args.begin()) {
+        args = SkipEndOfOptions(args);
+    } else if (dashes != args.end()) {
+        pairs = args.first(size_t(dashes - args.begin()));
+        batch.images.insert(batch.images.end(), dashes + 1, args.end());
+        return true;
+    } else if (!batch.filesFrom.empty()) {
+        pairs = args;
+        return true;
+    }
+    if (args.empty())
+        return false;
+    batch.images.emplace_back(args[0]);
+    pairs = args.subspan(1);
+    return true;
+}
+
+} // namespace
+
+int RunSet(Arguments args)
+{
+    BatchOptions batch;
+    Arguments pairs;
+    std::vector<Assignment> assignments;
+    if (!TakeLeadingBatchOptions(args, batch, true) || !SplitSetArguments(args, batch, pairs) ||
+        !ParseAssignments(pairs, assignments) || (batch.images.empty() && batch.filesFrom.empty())) {
+        std::fputs("usage: tagrove set [BATCH OPTIONS] IMAGE PATH=TEXT|PATH+=TEXT...\n"
+                   "       tagrove set [BATCH OPTIONS] PATH=TEXT|PATH+=TEXT... -- IMAGE...\n",
+                   stderr);
+        return 2;
+    }
+    if (!GatherImages(batch))
+        return 1;
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    return RunBatch(batch, [&](const std::string& file) { return SetTags(registry, file, assignments, batch.dryRun); });
 }
 
 int RunClear(Arguments args)
 {
-    args = SkipEndOfOptions(args);
-    if (args.empty()) {
-        std::fputs("usage: tagrove clear IMAGE...\n", stderr);
+    BatchOptions batch;
+    if (!TakeLeadingBatchOptions(args, batch, true)) {
+        std::fputs("usage: tagrove clear [BATCH OPTIONS] IMAGE...\n", stderr);
         return 2;
     }
+    args = SkipEndOfOptions(args);
+    batch.images.assign(args.begin(), args.end());
+    if (batch.images.empty() && batch.filesFrom.empty()) {
+        std::fputs("usage: tagrove clear [BATCH OPTIONS] IMAGE...\n", stderr);
+        return 2;
+    }
+    if (!GatherImages(batch))
+        return 1;
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
-    int status = 0;
-    for (std::string_view arg : args) {
+    return RunBatch(batch, [&](const std::string& file) {
         CTavFileLock editLock;
-        const CTavImagePtr image = OpenLoadedImage(std::string(arg), &editLock);
-        if (!image) {
-            status = 1;
-            continue;
-        }
+        const CTavImagePtr image = OpenLoadedImage(file, &editLock);
+        if (!image)
+            return ImageResult::Failed;
         image->ClearMetadata();
         image->SetMetadata({});
-        if (!WriteImageBack(*image))
-            status = 1;
-    }
-    return status;
+        return WriteImageBack(*image, batch.dryRun) ? ImageResult::Done : ImageResult::Failed;
+    });
 }
 
 } // namespace Tagrove

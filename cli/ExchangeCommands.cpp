@@ -1,3 +1,4 @@
+#include "cli/Batch.h"
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 
@@ -28,92 +29,132 @@ bool ParseFormat(std::string_view option, ExchangeFormat& format)
 }
 
 // The exchange file beside the image: its name with ".xml" or ".txt" appended.
-std::string ExchangePath(const CTavImage& image, ExchangeFormat format)
+std::string ExchangePath(const std::string& imagePath, ExchangeFormat format)
 {
-    return image.GetPath() + (format == ExchangeFormat::Xml ? ".xml" : ".txt");
+    return imagePath + (format == ExchangeFormat::Xml ? ".xml" : ".txt");
 }
 
 // On stderr, so that a user sees what was not applied (XMP records, read-only tags).
 void PrintImportReport(const std::string& file, const TavImportReport& report)
 {
     for (const TavSkippedRecord& skipped : report.skipped)
-        std::fprintf(stderr, "tagrove: %s: skipped %s: %s\n", file.c_str(), skipped.path.c_str(), skipped.reason.c_str());
-    std::fprintf(stderr, "tagrove: %s: %d records applied, %d unchanged, %d skipped, %d entries removed\n",
-                 file.c_str(), report.applied, report.unchanged, static_cast<int>(report.skipped.size()), report.removed);
+        std::fprintf(ImageErr(), "tagrove: %s: skipped %s: %s\n", file.c_str(), skipped.path.c_str(),
+                     skipped.reason.c_str());
+    std::fprintf(ImageErr(), "tagrove: %s: %d records applied, %d unchanged, %d skipped, %d entries removed\n",
+                 file.c_str(), report.applied, report.unchanged, static_cast<int>(report.skipped.size()),
+                 report.removed);
 }
 
-} // namespace
-
-int RunExport(Arguments args)
+// The format option first, then the batch options; the rest are files. False on a bad option.
+bool ParseExchangeArguments(Arguments& args, ExchangeFormat& format, BatchOptions& batch, bool dryRunAllowed,
+                            bool* each = nullptr)
 {
-    ExchangeFormat format;
-    const Arguments images = args.empty() ? args : SkipEndOfOptions(args.subspan(1));
-    if (images.empty() || !ParseFormat(args[0], format)) {
-        std::fputs("usage: tagrove export --xml|--csv IMAGE...\n", stderr);
-        return 2;
+    if (args.empty() || !ParseFormat(args[0], format))
+        return false;
+    args = args.subspan(1);
+    if (each && !args.empty() && args[0] == "--each") {
+        *each = true;
+        args = args.subspan(1);
     }
-    CTagsRegistryServer registry;
-    BuildTagRegistry(registry);
-    int status = 0;
-    for (std::string_view arg : images) {
-        const CTavImagePtr image = OpenLoadedImage(std::string(arg));
-        if (!image) {
-            status = 1;
-            continue;
-        }
-        const std::string target = ExchangePath(*image, format);
-        std::vector<std::string> flattenedTags;
-        const TavResult result =
-            format == ExchangeFormat::Xml ? image->ExportXml(target) : image->ExportCsv(target, &flattenedTags);
-        if (Failed(result)) {
-            ReportError(target, result);
-            status = 1;
-            continue;
-        }
-        for (const std::string& tag : flattenedTags)
-            ReportError(target, tag + ": line breaks written as spaces (CSV cannot hold them; XML can)");
-        std::printf("%s\n", target.c_str());
-    }
-    return status;
+    if (!TakeLeadingBatchOptions(args, batch, dryRunAllowed))
+        return false;
+    args = SkipEndOfOptions(args);
+    return true;
 }
 
-int RunImport(Arguments args)
+ImageResult ExportImage(const std::string& file, ExchangeFormat format)
 {
-    ExchangeFormat format;
-    const Arguments files = args.empty() ? args : SkipEndOfOptions(args.subspan(1));
-    if (files.size() != 2 || !ParseFormat(args[0], format)) {
-        std::fputs("usage: tagrove import --xml|--csv FILE IMAGE\n", stderr);
-        return 2;
-    }
-    CTagsRegistryServer registry;
-    BuildTagRegistry(registry);
-    const std::string exchangeFile(files[0]);
-    CTavFileLock editLock;
-    const CTavImagePtr image = OpenLoadedImage(std::string(files[1]), &editLock);
+    const CTavImagePtr image = OpenLoadedImage(file);
     if (!image)
-        return 1;
+        return ImageResult::Failed;
+    const std::string target = ExchangePath(image->GetPath(), format);
+    std::vector<std::string> flattenedTags;
+    const TavResult result =
+        format == ExchangeFormat::Xml ? image->ExportXml(target) : image->ExportCsv(target, &flattenedTags);
+    if (Failed(result)) {
+        ReportError(target, result);
+        return ImageResult::Failed;
+    }
+    for (const std::string& tag : flattenedTags)
+        ReportError(target, tag + ": line breaks written as spaces (CSV cannot hold them; XML can)");
+    std::fprintf(ImageOut(), "%s\n", target.c_str());
+    return ImageResult::Done;
+}
+
+ImageResult ImportInto(const std::string& file, const std::string& exchangeFile, ExchangeFormat format, bool dryRun)
+{
+    CTavFileLock editLock;
+    const CTavImagePtr image = OpenLoadedImage(file, &editLock);
+    if (!image)
+        return ImageResult::Failed;
     bool understood = false;
     TavImportReport report;
     const TavResult result = format == ExchangeFormat::Xml ? image->ImportXml(exchangeFile, &understood, &report)
                                                            : image->ImportCsv(exchangeFile, &understood, &report);
     if (result == TAV_E_EXCHANGE_TOOLARGE) {
         ReportError(exchangeFile, std::string(GetResultMessage(result)) + "; nothing was imported");
-        return 1;
+        return ImageResult::Failed;
     }
     if (!understood) {
         ReportError(exchangeFile, format == ExchangeFormat::Xml ? "cannot be read as an XML exchange file"
                                                                 : "cannot be read as a CSV exchange file");
-        return 1;
+        return ImageResult::Failed;
     }
     if (report.Records() == 0) {
         ReportError(exchangeFile, "nothing to import; the image was not changed");
-        return 1;
+        return ImageResult::Failed;
     }
     PrintImportReport(exchangeFile, report);
     // Nothing to write: a save would only rewrite what the file already holds.
     if (!report.ChangesImage())
-        return 0;
-    return WriteImageBack(*image) ? 0 : 1;
+        return ImageResult::Unchanged;
+    return WriteImageBack(*image, dryRun) ? ImageResult::Done : ImageResult::Failed;
+}
+
+} // namespace
+
+int RunExport(Arguments args)
+{
+    ExchangeFormat format = ExchangeFormat::Xml;
+    BatchOptions batch;
+    const bool parsed = ParseExchangeArguments(args, format, batch, false);
+    batch.images.assign(args.begin(), args.end());
+    if (!parsed || (batch.images.empty() && batch.filesFrom.empty())) {
+        std::fputs("usage: tagrove export --xml|--csv [BATCH OPTIONS] IMAGE...\n", stderr);
+        return 2;
+    }
+    if (!GatherImages(batch))
+        return 1;
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    return RunBatch(batch, [&](const std::string& file) { return ExportImage(file, format); });
+}
+
+int RunImport(Arguments args)
+{
+    ExchangeFormat format = ExchangeFormat::Xml;
+    BatchOptions batch;
+    bool each = false;
+    std::string exchangeFile;
+    const bool parsed = ParseExchangeArguments(args, format, batch, true, &each) && (each || !args.empty());
+    if (parsed && !each) {
+        exchangeFile = args[0];
+        args = args.subspan(1);
+    }
+    batch.images.assign(args.begin(), args.end());
+    if (!parsed || (batch.images.empty() && batch.filesFrom.empty())) {
+        std::fputs("usage: tagrove import --xml|--csv [BATCH OPTIONS] FILE IMAGE...\n"
+                   "       tagrove import --xml|--csv --each [BATCH OPTIONS] IMAGE...\n",
+                   stderr);
+        return 2;
+    }
+    if (!GatherImages(batch))
+        return 1;
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    return RunBatch(batch, [&](const std::string& file) {
+        return ImportInto(file, each ? ExchangePath(file, format) : exchangeFile, format, batch.dryRun);
+    });
 }
 
 } // namespace Tagrove

@@ -1,4 +1,5 @@
 #include "cli/ImageSession.h"
+#include "cli/Batch.h"
 
 #include "image/SaveInPlace.h"
 
@@ -19,7 +20,7 @@ void SetRecycleReplacedFiles(bool recycle) { g_recycleReplacedFiles = recycle; }
 
 void ReportError(const std::string& file, const std::string& reason)
 {
-    std::fprintf(stderr, "tagrove: %s: %s\n", file.c_str(), reason.c_str());
+    std::fprintf(ImageErr(), "tagrove: %s: %s\n", file.c_str(), reason.c_str());
 }
 
 void ReportError(const std::string& file, TavResult result) { ReportError(file, GetResultMessage(result)); }
@@ -49,13 +50,17 @@ CTavImagePtr OpenLoadedImage(const std::string& path, CTavFileLock* editLock)
     return image;
 }
 
-bool WriteImageBack(CTavImage& image)
+bool WriteImageBack(CTavImage& image, bool dryRun)
 {
     std::string reason;
-    if (Failed(SaveImageInPlace(image, g_recycleReplacedFiles, &reason))) {
+    const TavResult result =
+        dryRun ? CheckImageSave(image, &reason) : SaveImageInPlace(image, g_recycleReplacedFiles, &reason);
+    if (Failed(result)) {
         ReportError(image.GetPath(), reason);
         return false;
     }
+    if (dryRun)
+        std::fprintf(ImageOut(), "would change %s\n", image.GetPath().c_str());
     return true;
 }
 

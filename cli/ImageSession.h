@@ -17,8 +17,9 @@ void ReportError(const std::string& file, TAVLib::TavResult result);
 TAVLib::CTavImagePtr OpenLoadedImage(const std::string& path, TAVLib::CTavFileLock* editLock = nullptr);
 
 // Saves the image over its file through a verified temporary file; reports failures. Nothing is
-// written when the file is no longer the one that was loaded.
-bool WriteImageBack(TAVLib::CTavImage& image);
+// written when the file is no longer the one that was loaded. A dry run checks all that, verifying
+// the new content in memory, and only says that the file would change.
+bool WriteImageBack(TAVLib::CTavImage& image, bool dryRun = false);
 // Whether WriteImageBack moves each replaced file to the user's trash.
 void SetRecycleReplacedFiles(bool recycle);
 

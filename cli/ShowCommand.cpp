@@ -1,3 +1,4 @@
+#include "cli/Batch.h"
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 #include "cli/TextOutput.h"
@@ -32,7 +33,7 @@ struct ShownTag {
 struct ShowOptions {
     ShowFormat format = ShowFormat::People;
     std::optional<int32_t> family;
-    std::vector<std::string> files;
+    BatchOptions batch;
 };
 
 // The path of a tag the registry holds; else its group's path and the tag's number, or for an XMP
@@ -94,41 +95,44 @@ std::vector<ShownTag> CollectShownTags(const CTavMetadata& metadata, std::option
 
 void PrintForPeople(const std::string& file, const std::vector<ShownTag>& tags)
 {
+    FILE* out = ImageOut();
     const CTagsRegistryServer& registry = *GetTagRegistry();
     size_t width = 0;
     for (const ShownTag& tag : tags)
         width = std::max(width, DisplayWidth(tag.title));
-    std::printf("%s\n", OneLine(file).c_str());
+    std::fprintf(out, "%s\n", OneLine(file).c_str());
     int32_t family = 0;
     uint32_t group = 0;
     for (const ShownTag& tag : tags) {
         if (tag.family != family)
-            std::printf("  %s\n", registry.GetTagTitle(static_cast<uint32_t>(family = tag.family)).c_str());
+            std::fprintf(out, "  %s\n", registry.GetTagTitle(static_cast<uint32_t>(family = tag.family)).c_str());
         if (tag.groupId != group)
-            std::printf("    %s\n", OneLine(registry.GetTagTitle(group = tag.groupId)).c_str());
-        std::printf("      %s%s  %s\n", OneLine(tag.title).c_str(),
+            std::fprintf(out, "    %s\n", OneLine(registry.GetTagTitle(group = tag.groupId)).c_str());
+        std::fprintf(out, "      %s%s  %s\n", OneLine(tag.title).c_str(),
                     std::string(width - DisplayWidth(tag.title), ' ').c_str(), OneLine(tag.display).c_str());
     }
 }
 
 void PrintTsv(const std::vector<ShownTag>& tags)
 {
+    FILE* out = ImageOut();
     for (const ShownTag& tag : tags)
-        std::printf("%s\t%s\t%s\n", OneLine(tag.path).c_str(), OneLine(tag.title).c_str(), OneLine(tag.display).c_str());
+        std::fprintf(out, "%s\t%s\t%s\n", OneLine(tag.path).c_str(), OneLine(tag.title).c_str(), OneLine(tag.display).c_str());
 }
 
-void PrintJson(const std::string& file, const std::vector<ShownTag>& tags, bool first)
+void PrintJson(const std::string& file, const std::vector<ShownTag>& tags)
 {
+    FILE* out = ImageOut();
     const CTagsRegistryServer& registry = *GetTagRegistry();
-    std::printf("%s\n  {\"file\": %s, \"tags\": [", first ? "" : ",", JsonString(file).c_str());
+    std::fprintf(out, "\n  {\"file\": %s, \"tags\": [", JsonString(file).c_str());
     for (size_t i = 0; i < tags.size(); ++i) {
         const ShownTag& tag = tags[i];
-        std::printf("%s\n    {\"family\": %s, \"group\": %s, \"path\": %s, \"title\": %s, \"display\": %s, \"text\": %s}",
+        std::fprintf(out, "%s\n    {\"family\": %s, \"group\": %s, \"path\": %s, \"title\": %s, \"display\": %s, \"text\": %s}",
                     i == 0 ? "" : ",", JsonString(registry.GetTagTitle(static_cast<uint32_t>(tag.family))).c_str(),
                     JsonString(registry.GetTagTitle(tag.groupId)).c_str(), JsonString(tag.path).c_str(),
                     JsonString(tag.title).c_str(), JsonString(tag.display).c_str(), JsonString(tag.text).c_str());
     }
-    std::printf("%s]}", tags.empty() ? "" : "\n  ");
+    std::fprintf(out, "%s]}", tags.empty() ? "" : "\n  ");
 }
 
 std::optional<int32_t> FamilyByName(std::string_view name)
@@ -146,10 +150,13 @@ bool ParseShowOptions(Arguments args, ShowOptions& options)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--") {
-            options.files.insert(options.files.end(), args.begin() + i + 1, args.end());
+            options.batch.images.insert(options.batch.images.end(), args.begin() + i + 1, args.end());
             break;
         }
-        if (args[i] == "--tsv") {
+        if (const OptionMatch match = TakeBatchOption(args, i, options.batch, false); match != OptionMatch::None) {
+            if (match == OptionMatch::Invalid)
+                return false;
+        } else if (args[i] == "--tsv") {
             options.format = ShowFormat::Tsv;
         } else if (args[i] == "--json") {
             options.format = ShowFormat::Json;
@@ -164,10 +171,27 @@ bool ParseShowOptions(Arguments args, ShowOptions& options)
             std::fprintf(stderr, "tagrove: unknown option '%.*s'\n", int(args[i].size()), args[i].data());
             return false;
         } else {
-            options.files.emplace_back(args[i]);
+            options.batch.images.emplace_back(args[i]);
         }
     }
-    return !options.files.empty();
+    return !options.batch.images.empty() || !options.batch.filesFrom.empty();
+}
+
+ImageResult ShowImage(const std::string& file, const ShowOptions& options)
+{
+    const CTavImagePtr image = OpenLoadedImage(file);
+    if (!image)
+        return ImageResult::Failed;
+    // The full export text only goes into JSON; it can be long (maker-note blobs).
+    const std::vector<ShownTag> tags =
+        CollectShownTags(*image->GetMetadata(), options.family, options.format == ShowFormat::Json);
+    if (options.format == ShowFormat::Tsv)
+        PrintTsv(tags);
+    else if (options.format == ShowFormat::Json)
+        PrintJson(image->GetPath(), tags);
+    else
+        PrintForPeople(image->GetPath(), tags);
+    return ImageResult::Done;
 }
 
 } // namespace
@@ -176,32 +200,19 @@ int RunShow(Arguments args)
 {
     ShowOptions options;
     if (!ParseShowOptions(args, options)) {
-        std::fputs("usage: tagrove show [--tsv|--json] [--family File|Exif|Iptc|Xmp] IMAGE...\n", stderr);
+        std::fputs("usage: tagrove show [--tsv|--json] [--family File|Exif|Iptc|Xmp] [BATCH OPTIONS] IMAGE...\n",
+                   stderr);
         return 2;
     }
+    if (!GatherImages(options.batch))
+        return 1;
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
-    int status = 0;
-    bool first = true;
-    if (options.format == ShowFormat::Json)
+    if (options.format == ShowFormat::Json) {
+        options.batch.separator = ",";
         std::printf("[");
-    for (const std::string& file : options.files) {
-        const CTavImagePtr image = OpenLoadedImage(file);
-        if (!image) {
-            status = 1;
-            continue;
-        }
-        // The full export text only goes into JSON; it can be long (maker-note blobs).
-        const std::vector<ShownTag> tags =
-            CollectShownTags(*image->GetMetadata(), options.family, options.format == ShowFormat::Json);
-        if (options.format == ShowFormat::Tsv)
-            PrintTsv(tags);
-        else if (options.format == ShowFormat::Json)
-            PrintJson(image->GetPath(), tags, first);
-        else
-            PrintForPeople(image->GetPath(), tags);
-        first = false;
     }
+    const int status = RunBatch(options.batch, [&](const std::string& file) { return ShowImage(file, options); });
     if (options.format == ShowFormat::Json)
         std::printf("\n]\n");
     return status;

@@ -21,12 +21,16 @@ constexpr Command kCommands[] = {
     {"show", Tagrove::RunShow, "show [--tsv|--json] [--family File|Exif|Iptc|Xmp] IMAGE...\n"
                                "                         show the metadata of images"},
     {"set", Tagrove::RunSet, "set IMAGE PATH=TEXT... change tags (an empty TEXT removes the tag;\n"
-                             "                         PATH+=TEXT adds a keyword or other repeatable dataset)"},
+                             "                         PATH+=TEXT adds a keyword or other repeatable dataset)\n"
+                             "  set PATH=TEXT... -- IMAGE...\n"
+                             "                         change the same tags in many images"},
     {"clear", Tagrove::RunClear, "clear IMAGE...         remove all EXIF, IPTC and XMP metadata"},
     {"export", Tagrove::RunExport, "export --xml|--csv IMAGE...\n"
                                    "                         write IMAGE.xml or IMAGE.txt beside each image"},
-    {"import", Tagrove::RunImport, "import --xml|--csv FILE IMAGE\n"
-                                   "                         apply an exchange file to an image"},
+    {"import", Tagrove::RunImport, "import --xml|--csv FILE IMAGE...\n"
+                                   "                         apply an exchange file to images\n"
+                                   "  import --xml|--csv --each IMAGE...\n"
+                                   "                         apply each image's own IMAGE.xml or IMAGE.txt"},
     {"tags", Tagrove::RunTags, "tags [PATH]            list the known tags below PATH (all without one)"},
 };
 
@@ -39,6 +43,13 @@ int PrintUsage(FILE* out)
                out);
     for (const Command& command : kCommands)
         std::fprintf(out, "  %s\n", command.usage);
+    std::fputs("\nbatch options, after the command's own (set, clear and import also take --dry-run):\n"
+               "  -j N                   work on N images at once (default: one per core)\n"
+               "  --files-from FILE      also the images listed in FILE, one a line (- reads standard input)\n"
+               "  -0                     the list separates names with NUL characters (find -print0)\n"
+               "  -r                     replace each folder by the images in it and below\n"
+               "  --dry-run              check and verify every change, but replace no file\n",
+               out);
     return out == stderr ? 2 : 0;
 }
 

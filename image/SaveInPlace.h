@@ -13,5 +13,7 @@ namespace TAVLib {
 // its old content (see WriteBack for the one exception), and reason, when given, tells a person why,
 // naming the tag that did not read back.
 TavResult SaveImageInPlace(CTavImage& image, bool recycleReplacedFile, std::string* reason = nullptr);
+// Everything SaveImageInPlace checks, with the new content verified from memory; no file is touched.
+TavResult CheckImageSave(CTavImage& image, std::string* reason = nullptr);
 
 } // namespace TAVLib

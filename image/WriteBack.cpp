@@ -18,8 +18,8 @@ namespace TAVLib {
 namespace {
 
 // Temporary files being written, for the signal handler. Each write claims a slot (Filling), copies
-// its path, then publishes it (Ready); the handler only reads published paths. A few slots let
-// threads write at once; a write that finds none is simply not cleaned up on a signal.
+// its path, then publishes it (Ready); the handler only reads published paths. One slot for each
+// image a batch may write at once; a write that finds none is simply not cleaned up on a signal.
 enum SlotState : int { Free, Filling, Ready };
 
 struct PendingTempFile {
@@ -27,7 +27,7 @@ struct PendingTempFile {
     char path[PATH_MAX];
 };
 
-PendingTempFile g_pending[4];
+PendingTempFile g_pending[kMaxConcurrentWriteBacks];
 
 class PendingTempClaim {
 public:

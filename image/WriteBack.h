@@ -48,5 +48,7 @@ TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBy
 // file-size limit fails the write (EFBIG) and is cleaned up like any other error. Signals that are
 // already ignored stay ignored.
 void InstallWriteBackSignalHandlers();
+// How many write-backs at once the handlers can clean up after.
+inline constexpr unsigned kMaxConcurrentWriteBacks = 64;
 
 } // namespace TAVLib

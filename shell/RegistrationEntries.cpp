@@ -1,7 +1,7 @@
 #include "shell/RegistrationEntries.h"
 
 #include "shell/CommandLines.h"
-#include "shell/ImageTypes.h"
+#include "image/ImageTypes.h"
 #include "shell/ShellMenu.h"
 
 #include <QDirIterator>

@@ -3,7 +3,7 @@
 #include "image/SaveInPlace.h"
 #include "image/WriteBack.h"
 #include "shell/DesktopSettings.h"
-#include "shell/ImageTypes.h"
+#include "image/ImageTypes.h"
 #include "shell/ShellResults.h"
 
 #include <QFile>

@@ -317,3 +317,136 @@ TEST_F(CommandLine, ExchangeFilesOrValuesBeyondTheLimitsAreRefusedUnparsed)
         EXPECT_EQ(ReadWholeFile(photo), before) << c.name;
     }
 }
+
+TEST_F(CommandLine, BatchOutputKeepsTheOrderOfTheImagesWhateverTheJobs)
+{
+    std::vector<std::string> photos;
+    for (int i = 0; i < 8; ++i) {
+        photos.push_back(Photo("photo" + std::to_string(i) + ".jpg"));
+        ASSERT_EQ(Tagrove({"set", photos.back(), "/Exif/Image/Artist=Artist " + std::to_string(i)}).status, 0);
+    }
+    for (const char* format : {"--tsv", "--json"}) {
+        const Outcome one = Tagrove({"show", format, "-j", "1", photos[0], photos[1], photos[2], photos[3], photos[4],
+                                     photos[5], photos[6], photos[7]});
+        const Outcome two = Tagrove({"show", format, "-j", "2", photos[0], photos[1], photos[2], photos[3], photos[4],
+                                     photos[5], photos[6], photos[7]});
+        EXPECT_EQ(two.out, one.out) << format;
+        EXPECT_EQ(two.status, 0) << two.err;
+        size_t previous = 0;
+        for (int i = 0; i < 8; ++i) {
+            const size_t at = one.out.find("Artist " + std::to_string(i));
+            ASSERT_NE(at, std::string::npos) << format << " " << i;
+            EXPECT_GT(at, previous) << format << " " << i;
+            previous = at;
+        }
+    }
+}
+
+TEST_F(CommandLine, AFailingImageInTheMiddleOfABatchStopsNoOtherAndIsCounted)
+{
+    const std::string first = Photo("first.jpg");
+    const std::string text = folder.Write("text.jpg", "not a picture at all, just some words");
+    const std::string last = Photo("last.jpg");
+    const Outcome set = Tagrove({"set", "-j", "2", "/Exif/Image/Artist=Jane", "--", first, text, last});
+    EXPECT_EQ(set.status, 1);
+    EXPECT_NE(set.err.find(text + ": not a recognised image file"), std::string::npos) << set.err;
+    EXPECT_NE(set.err.find("tagrove: 2 succeeded, 1 failed\n"), std::string::npos) << set.err;
+    const Outcome show = Tagrove({"show", "--tsv", "--family", "Exif", first, last});
+    EXPECT_EQ(show.status, 0) << show.err;
+    EXPECT_NE(show.out.find("\tArtist\tJane\n"), show.out.rfind("\tArtist\tJane\n")) << show.out;
+}
+
+TEST_F(CommandLine, SetTakesEveryArgumentAfterDoubleDashAsAnImageAndKeepsItsOldForm)
+{
+    const std::string lookalike = Photo("Artist=Mallory.jpg");
+    const std::string plain = Photo("plain.jpg");
+    ASSERT_EQ(Tagrove({"set", "/Exif/Image/Artist=Jane", "/Exif/Image/Copyright=Jane 2024", "--", lookalike, plain})
+                  .status,
+              0);
+    ASSERT_EQ(Tagrove({"set", plain, "/Exif/Image/Artist=John"}).status, 0);
+    const Outcome lookalikeShown = Tagrove({"show", "--tsv", "--family", "Exif", lookalike});
+    EXPECT_NE(lookalikeShown.out.find("\tArtist\tJane\n"), std::string::npos) << lookalikeShown.out;
+    EXPECT_NE(lookalikeShown.out.find("\tCopyright\tJane 2024\n"), std::string::npos) << lookalikeShown.out;
+    const Outcome plainShown = Tagrove({"show", "--tsv", "--family", "Exif", plain});
+    EXPECT_NE(plainShown.out.find("\tArtist\tJohn\n"), std::string::npos) << plainShown.out;
+    EXPECT_NE(plainShown.out.find("\tCopyright\tJane 2024\n"), std::string::npos) << plainShown.out;
+}
+
+TEST_F(CommandLine, ANulSeparatedListTakesAwkwardNames)
+{
+    const std::vector<std::string> photos = {Photo("two words.jpg"), Photo("line\nbreak.jpg"), Photo("-dash.jpg"),
+                                             Photo("quote'd \"name\".JPG")};
+    std::string list;
+    for (const std::string& photo : photos)
+        list += photo + '\0';
+    const std::string listFile = folder.Write("list", list);
+    const Outcome set = Tagrove({"set", "--files-from", listFile, "-0", "/Exif/Image/Artist=Ann"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    for (const std::string& photo : photos) {
+        const Outcome show = Tagrove({"show", "--tsv", "--", photo});
+        EXPECT_NE(show.out.find("\tArtist\tAnn\n"), std::string::npos) << photo << show.err;
+    }
+}
+
+TEST_F(CommandLine, DryRunLeavesEveryFileByteIdenticalAndSaysWhatWouldChange)
+{
+    const std::string first = Photo("first.jpg");
+    const std::string second = Photo("second.jpg");
+    ASSERT_EQ(Tagrove({"export", "--xml", first, second}).status, 0);
+    ASSERT_EQ(Tagrove({"set", "/Exif/Image/Artist=Jane", "--", first, second}).status, 0);
+    const std::vector<std::string> names = NamesIn(folder.Path());
+    const std::string firstBefore = ReadWholeFile(first), secondBefore = ReadWholeFile(second);
+    const std::vector<std::vector<std::string>> runs = {
+        {"set", "--dry-run", "/Exif/Image/Artist=John", "--", first, second},
+        {"clear", "--dry-run", first, second},
+        {"import", "--xml", "--each", "--dry-run", first, second},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        std::string command = "LC_ALL=C " + Quoted(TAGROVE_CLI);
+        for (const std::string& arg : args)
+            command += " " + Quoted(arg);
+        FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+        std::string output;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 0) << args[0] << output;
+        EXPECT_NE(output.find("would change " + second + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("tagrove: dry run: 2 would change, 0 unchanged, 0 failed; no file was replaced\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(ReadWholeFile(first), firstBefore) << args[0];
+        EXPECT_EQ(ReadWholeFile(second), secondBefore) << args[0];
+        EXPECT_EQ(NamesIn(folder.Path()), names) << args[0];
+    }
+}
+
+TEST_F(CommandLine, FoldersAreWalkedForImagesAndEachImportsItsOwnExchangeFile)
+{
+    const std::string upper = Photo("upper.JPG");
+    std::filesystem::create_directory(folder.Path() + "/shoot");
+    const std::string inner = Photo("shoot/inner.jpg");
+    folder.Write("shoot/notes.txt", "not an image");
+    folder.Write("shoot/TAVa1b2c3", "an interrupted save");
+    ASSERT_EQ(Tagrove({"set", "/Exif/Image/Artist=Jane", "--", upper, inner}).status, 0);
+    const Outcome exported = Tagrove({"export", "--xml", "-r", folder.Path()});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, inner + ".xml\n" + upper + ".xml\n");
+    ASSERT_EQ(Tagrove({"clear", "-r", folder.Path()}).status, 0);
+    const Outcome imported = Tagrove({"import", "--xml", "--each", "-r", folder.Path()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const Outcome show = Tagrove({"show", "--tsv", "--family", "Exif", "-r", folder.Path()});
+    EXPECT_NE(show.out.find("\tArtist\tJane\n"), show.out.rfind("\tArtist\tJane\n")) << show.out;
+}
+
+TEST_F(CommandLine, DryRunFailsWhereTheSaveWouldFail)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string before = ReadWholeFile(photo);
+    const Outcome run = Tagrove({"set", "--dry-run", photo, "/Exif/Image/Artist=" + std::string(70000, 'a')});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.find("would change"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("the metadata does not fit the image format's segment"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("dry run: 0 would change, 0 unchanged, 1 failed"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadWholeFile(photo), before);
+}

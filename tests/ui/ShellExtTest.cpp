@@ -2,7 +2,7 @@
 #include "ShellTestSupport.h"
 
 #include "image/TavImage.h"
-#include "shell/ImageTypes.h"
+#include "image/ImageTypes.h"
 #include "shell/InvokeCommand.h"
 #include "shell/QtShellUi.h"
 #include "shell/ShellResults.h"

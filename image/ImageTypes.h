@@ -1,4 +1,4 @@
-// The image files the menu commands and the Properties window accept.
+// The image files tagrove reads: the menu commands, the Properties window and folder walks accept these.
 #pragma once
 
 #include <span>

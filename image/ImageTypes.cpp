@@ -1,4 +1,4 @@
-#include "shell/ImageTypes.h"
+#include "image/ImageTypes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Whole-process batch comparison on COPIES copies of the camera samples, on the disk holding WORK:
+# tagrove show/set/export in one call against exiv2 (and exiftool when installed), median wall and
+# CPU (user + system) times, and tagrove's peak memory.
+# Usage: bench/compare-batch.sh [COPIES] [RUNS]   (default: 1000 copies, 5 runs; WORK=build/bench-batch)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+copies=${1:-1000}
+runs=${2:-5}
+tagrove=${TAGROVE:-build/tagrove}
+samples=${SAMPLES:-../shared/samples/cameras}
+work=${WORK:-build/bench-batch}
+command -v exiv2 >/dev/null || { echo "exiv2 is not installed (apt-get install exiv2)"; exit 1; }
+
+mapfile -d '' originals < <(find "$samples" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \) -print0 | sort -z)
+rm -rf "$work"
+mkdir -p "$work"
+timing=$(mktemp)
+trap 'rm -rf "$work" "$timing"' EXIT
+for ((i = 0; i < copies; i++)); do
+    original=${originals[i % ${#originals[@]}]}
+    cp "$original" "$work/$i-$(basename "$original")"
+done
+mapfile -d '' files < <(find "$work" -type f -print0 | sort -z)
+single=${originals[0]}
+
+# "WALL_US CPU_US": the medians of RUNS runs (output and exit status ignored).
+measure() {
+    local walls=() cpus=()
+    for ((r = 0; r < runs; r++)); do
+        /usr/bin/time -o "$timing" -f '%e %U %S' "$@" >/dev/null 2>&1 || true
+        read -r e u s <"$timing"
+        walls+=("$(awk -v e="$e" 'BEGIN { printf "%d", e * 1e6 }')")
+        cpus+=("$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%d", (u + s) * 1e6 }')")
+    done
+    echo "$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")" \
+        "$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")"
+}
+
+row() {
+    read -r ours_wall ours_cpu <<<"$2"
+    read -r other_wall other_cpu <<<"$3"
+    printf '%-44s wall %9d / %9d us = %5s   cpu %5s\n' "$1" "$ours_wall" "$other_wall" \
+        "$(awk -v a="$ours_wall" -v b="$other_wall" 'BEGIN { printf "%.2fx", a / b }')" \
+        "$(awk -v a="$ours_cpu" -v b="$other_cpu" 'BEGIN { printf "%.2fx", a / b }')"
+}
+
+echo "files: ${#files[@]} in $work ($(df --output=fstype "$work" | tail -n 1)); runs: $runs (medians)"
+row "show --tsv / exiv2 -pa, all files" "$(measure "$tagrove" show --tsv "${files[@]}")" \
+    "$(measure exiv2 -pa "${files[@]}")"
+# One file takes milliseconds, below the timer's resolution: 50 processes in a row.
+fifty() { for ((n = 0; n < 50; n++)); do "$@" >/dev/null 2>&1 || true; done; }
+export -f fifty
+row "show --tsv / exiv2 -pa, one file (x50)" "$(measure bash -c 'fifty "$@"' _ "$tagrove" show --tsv "$single")" \
+    "$(measure bash -c 'fifty "$@"' _ exiv2 -pa "$single")"
+row "set Artist / exiv2 -M set, all files" \
+    "$(measure "$tagrove" set /Exif/Image/Artist=X -- "${files[@]}")" \
+    "$(measure exiv2 -M"set Exif.Image.Artist X" "${files[@]}")"
+if command -v exiftool >/dev/null; then
+    row "set Artist / exiftool -Artist, all files" \
+        "$(measure "$tagrove" set /Exif/Image/Artist=X -- "${files[@]}")" \
+        "$(measure exiftool -overwrite_original -Artist=X "${files[@]}")"
+    row "export --csv / exiftool -csv, all files" "$(measure "$tagrove" export --csv "${files[@]}")" \
+        "$(measure exiftool -csv "${files[@]}")"
+fi
+/usr/bin/time -o "$timing" -f '%M' "$tagrove" show --tsv "${files[@]}" >/dev/null 2>&1 || true
+echo "peak memory of show --tsv over all files: $(cat "$timing") KB"

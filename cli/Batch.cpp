@@ -1,0 +1,329 @@
+#include "cli/Batch.h"
+#include "cli/ImageSession.h"
+
+#include "image/ImageTypes.h"
+#include "image/WriteBack.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace Tagrove {
+
+namespace {
+
+thread_local FILE* t_imageOut = nullptr;
+thread_local FILE* t_imageErr = nullptr;
+
+void ReportUsage(const char* message, std::string_view arg)
+{
+    std::fprintf(stderr, "tagrove: %.*s %s\n", int(arg.size()), arg.data(), message);
+}
+
+bool ParseJobs(std::string_view text, unsigned& jobs)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    return error == std::errc() && end == text.data() + text.size() && jobs > 0 &&
+           jobs <= TAVLib::kMaxConcurrentWriteBacks;
+}
+
+std::vector<std::string> SplitList(const std::string& text, char separator)
+{
+    std::vector<std::string> names;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            names.emplace_back(text, start, end - start);
+        start = end + 1;
+    }
+    return names;
+}
+
+bool ReadList(const std::string& listFile, bool nulSeparated, std::vector<std::string>& images)
+{
+    std::string text;
+    if (listFile == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), {});
+    } else {
+        std::ifstream in(listFile, std::ios::binary);
+        if (!in) {
+            ReportError(listFile, "cannot read the list of images");
+            return false;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::vector<std::string> names = SplitList(text, nulSeparated ? '\0' : '\n');
+    images.insert(images.end(), names.begin(), names.end());
+    return true;
+}
+
+// The images below a folder, sorted so that batches run in a stable order. The temporary files
+// of an interrupted save (TAVxxxxxx) have no extension, so they are never taken for images.
+bool WalkFolder(const std::string& folder, std::vector<std::string>& images)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    namespace fs = std::filesystem;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        if (it->is_regular_file(error) && IsSupportedImagePath(it->path().filename().string()))
+            found.push_back(it->path().string());
+    }
+    if (error) {
+        ReportError(folder, error.message());
+        return false;
+    }
+    std::sort(found.begin(), found.end());
+    images.insert(images.end(), found.begin(), found.end());
+    return true;
+}
+
+// One image's output, kept until the images before it have printed theirs.
+class CapturedStream {
+public:
+    explicit CapturedStream(FILE* fallback) : m_stream(::open_memstream(&m_data, &m_size)), m_fallback(fallback) {}
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+    ~CapturedStream()
+    {
+        if (m_stream)
+            std::fclose(m_stream);
+        std::free(m_data);
+    }
+
+    FILE* Get() const { return m_stream ? m_stream : m_fallback; }
+    std::string Take()
+    {
+        if (!m_stream)
+            return {};
+        std::fclose(m_stream);
+        m_stream = nullptr;
+        return std::string(m_data, m_size);
+    }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    FILE* m_stream;
+    FILE* m_fallback;
+};
+
+struct ImageRun {
+    std::string out;
+    std::string err;
+    ImageResult result = ImageResult::Failed;
+    bool finished = false;
+};
+
+ImageRun RunOne(const std::string& image, const std::function<ImageResult(const std::string&)>& job)
+{
+    CapturedStream out(stdout), err(stderr);
+    t_imageOut = out.Get();
+    t_imageErr = err.Get();
+    ImageRun run;
+    try {
+        run.result = job(image);
+    } catch (const std::exception& e) {
+        ReportError(image, e.what());
+    }
+    t_imageOut = t_imageErr = nullptr;
+    run.out = out.Take();
+    run.err = err.Take();
+    run.finished = true;
+    return run;
+}
+
+// "done/total" on the terminal while a long batch runs; nothing when stderr is a file or pipe.
+class ProgressLine {
+public:
+    explicit ProgressLine(size_t total) : m_total(total), m_enabled(::isatty(STDERR_FILENO)) {}
+
+    void Show(size_t done, size_t failed)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> elapsed = now - m_start;
+        // A few redraws a second are enough to read, and cheap next to the images.
+        if (!m_enabled || elapsed.count() < 1.0 || now - m_lastShown < std::chrono::milliseconds(200))
+            return;
+        m_lastShown = now;
+        std::fprintf(stderr, "\rtagrove: %zu/%zu, %zu failed, %.0f images/s\x1b[K", done, m_total, failed,
+                     double(done) / elapsed.count());
+        m_shown = true;
+    }
+    void Clear()
+    {
+        if (m_shown)
+            std::fputs("\r\x1b[K", stderr);
+        m_shown = false;
+    }
+
+private:
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_lastShown;
+    size_t m_total;
+    bool m_enabled;
+    bool m_shown = false;
+};
+
+void PrintRun(const ImageRun& run, const std::string& separator, bool& printedAny)
+{
+    if (!run.out.empty()) {
+        if (printedAny)
+            std::fputs(separator.c_str(), stdout);
+        std::fwrite(run.out.data(), 1, run.out.size(), stdout);
+        printedAny = true;
+    }
+    // Flushed, so that each image's messages follow its output on a terminal.
+    std::fflush(stdout);
+    std::fwrite(run.err.data(), 1, run.err.size(), stderr);
+}
+
+void PrintSummary(const BatchOptions& options, size_t done, size_t unchanged, size_t failed)
+{
+    if (options.dryRun)
+        std::fprintf(stderr, "tagrove: dry run: %zu would change, %zu unchanged, %zu failed; no file was replaced\n",
+                     done, unchanged, failed);
+    else if (failed > 0 && options.images.size() > 1)
+        std::fprintf(stderr, "tagrove: %zu succeeded, %zu failed\n", done + unchanged, failed);
+}
+
+} // namespace
+
+FILE* ImageOut() { return t_imageOut ? t_imageOut : stdout; }
+FILE* ImageErr() { return t_imageErr ? t_imageErr : stderr; }
+
+OptionMatch TakeBatchOption(Arguments args, size_t& i, BatchOptions& options, bool dryRunAllowed)
+{
+    const std::string_view arg = args[i];
+    if (arg == "-0") {
+        options.nulSeparated = true;
+    } else if (arg == "-r") {
+        options.recursive = true;
+    } else if (arg == "--dry-run") {
+        if (!dryRunAllowed) {
+            ReportUsage("only goes with set, clear and import", arg);
+            return OptionMatch::Invalid;
+        }
+        options.dryRun = true;
+    } else if (arg == "-j" || arg == "--files-from") {
+        if (i + 1 == args.size()) {
+            ReportUsage("needs a value", arg);
+            return OptionMatch::Invalid;
+        }
+        const std::string_view value = args[++i];
+        if (arg == "--files-from") {
+            options.filesFrom = value;
+        } else if (!ParseJobs(value, options.jobs)) {
+            ReportUsage("takes a number of images to work on at once, 1 to 64", arg);
+            return OptionMatch::Invalid;
+        }
+    } else {
+        return OptionMatch::None;
+    }
+    return OptionMatch::Taken;
+}
+
+bool TakeLeadingBatchOptions(Arguments& args, BatchOptions& options, bool dryRunAllowed)
+{
+    size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const OptionMatch match = TakeBatchOption(args, i, options, dryRunAllowed);
+        if (match == OptionMatch::Invalid)
+            return false;
+        if (match == OptionMatch::None)
+            break;
+    }
+    args = args.subspan(i);
+    return true;
+}
+
+bool GatherImages(BatchOptions& options)
+{
+    if (!options.filesFrom.empty() && !ReadList(options.filesFrom, options.nulSeparated, options.images))
+        return false;
+    if (!options.recursive)
+        return true;
+    std::vector<std::string> images;
+    for (const std::string& image : options.images) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(image, error))
+            images.push_back(image);
+        else if (!WalkFolder(image, images))
+            return false;
+    }
+    options.images = std::move(images);
+    return true;
+}
+
+int RunBatch(const BatchOptions& options, const std::function<ImageResult(const std::string&)>& job)
+{
+    const std::vector<std::string>& images = options.images;
+    const size_t total = images.size();
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, TAVLib::kMaxConcurrentWriteBacks);
+    const size_t workers = std::clamp<size_t>(options.jobs ? options.jobs : cores, 1, std::max<size_t>(total, 1));
+    // Finished images wait for the ones before them; the window bounds how many wait in memory.
+    const size_t window = 2 * workers;
+    std::vector<ImageRun> runs(total);
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0, printed = 0;
+    auto work = [&] {
+        for (;;) {
+            size_t index;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return next == total || next < printed + window; });
+                if (next == total)
+                    return;
+                index = next++;
+            }
+            ImageRun run = RunOne(images[index], job);
+            {
+                std::lock_guard lock(mutex);
+                runs[index] = std::move(run);
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> threads;
+    for (size_t i = 0; i < workers; ++i)
+        threads.emplace_back(work);
+
+    ProgressLine progress(total);
+    size_t done = 0, unchanged = 0, failed = 0;
+    bool printedAny = false;
+    std::unique_lock lock(mutex);
+    while (printed < total) {
+        changed.wait_for(lock, std::chrono::milliseconds(250), [&] { return runs[printed].finished; });
+        while (printed < total && runs[printed].finished) {
+            const ImageRun run = std::exchange(runs[printed], {});
+            ++printed;
+            lock.unlock();
+            changed.notify_all();
+            if (!run.out.empty() || !run.err.empty())
+                progress.Clear();
+            PrintRun(run, options.separator, printedAny);
+            (run.result == ImageResult::Failed ? failed : run.result == ImageResult::Done ? done : unchanged)++;
+            lock.lock();
+        }
+        progress.Show(printed, failed);
+    }
+    lock.unlock();
+    progress.Clear();
+    PrintSummary(options, done, unchanged, failed);
+    return failed > 0 ? 1 : 0;
+}
+
+} // namespace Tagrove
