@@ -1,5 +1,6 @@
 // Every EXIF datum that the exiv2 tool lists in the samples loads with its stored type and
 // count, shows, and (unless internal) exports.
+#include "ProcessOutput.h"
 #include "ScratchFolder.h"
 
 #include "core/TavVar.h"
@@ -40,16 +41,6 @@ struct Datum {
     int32_t count;
     friend auto operator<=>(const Datum&, const Datum&) = default;
 };
-
-std::string OutputOf(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[4096];
-    for (size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-        out.append(buffer, n);
-    return out;
-}
 
 // What a rewrite changes by design: offsets and the pointers to directories, the maker note's
 // raw bytes (its offsets move with it), and what every save adds (the computed aperture, the

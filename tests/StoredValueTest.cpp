@@ -1,6 +1,7 @@
 // Values keep what the file stores: their type, their bytes, their thumbnail. Fixtures are the
 // example photo (or a sample) changed with the exiv2 tool, loaded, edited, saved and read again
 // through that tool.
+#include "ProcessOutput.h"
 #include "ScratchFolder.h"
 
 #include "core/TavVarPlain.h"
@@ -17,16 +18,6 @@
 using namespace TAVLib;
 
 namespace {
-
-std::string OutputOf(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[4096];
-    for (size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-        out.append(buffer, n);
-    return out;
-}
 
 class StoredValues : public ::testing::Test {
 protected:
