@@ -3,6 +3,7 @@
 
 #include "image/ImageTypes.h"
 #include "image/WriteBack.h"
+#include "registry/TagsRegistry.h"
 
 #include <algorithm>
 #include <charconv>
@@ -324,6 +325,16 @@ int RunBatch(const BatchOptions& options, const std::function<ImageResult(const 
     progress.Clear();
     PrintSummary(options, done, unchanged, failed);
     return failed > 0 ? 1 : 0;
+}
+
+int RunOnImages(BatchOptions& options, const std::function<ImageResult(const std::string&)>& job)
+{
+    if (!GatherImages(options))
+        return 1;
+    // Built once; every worker reads it as the current registry.
+    TAVLib::CTagsRegistryServer registry;
+    TAVLib::BuildTagRegistry(registry);
+    return RunBatch(options, job);
 }
 
 } // namespace Tagrove

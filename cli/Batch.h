@@ -40,6 +40,9 @@ enum class ImageResult { Failed, Done, Unchanged };
 // Runs job on every image, options.jobs at a time, and returns the exit status: 1 when any failed.
 int RunBatch(const BatchOptions& options, const std::function<ImageResult(const std::string&)>& job);
 
+// GatherImages, then RunBatch with one tag registry built for the whole batch.
+int RunOnImages(BatchOptions& options, const std::function<ImageResult(const std::string&)>& job);
+
 // Where the image being worked on prints: its own buffers inside a batch.
 FILE* ImageOut();
 FILE* ImageErr();

@@ -166,11 +166,7 @@ int RunSet(Arguments args)
                    stderr);
         return 2;
     }
-    if (!GatherImages(batch))
-        return 1;
-    CTagsRegistryServer registry;
-    BuildTagRegistry(registry);
-    return RunBatch(batch, [&](const std::string& file) { return SetTags(registry, file, assignments, batch.dryRun); });
+    return RunOnImages(batch, [&](const std::string& file) { return SetTags(*GetTagRegistry(), file, assignments, batch.dryRun); });
 }
 
 int RunClear(Arguments args)
@@ -186,11 +182,7 @@ int RunClear(Arguments args)
         std::fputs("usage: tagrove clear [BATCH OPTIONS] IMAGE...\n", stderr);
         return 2;
     }
-    if (!GatherImages(batch))
-        return 1;
-    CTagsRegistryServer registry;
-    BuildTagRegistry(registry);
-    return RunBatch(batch, [&](const std::string& file) {
+    return RunOnImages(batch, [&](const std::string& file) {
         CTavFileLock editLock;
         const CTavImagePtr image = OpenLoadedImage(file, &editLock);
         if (!image)

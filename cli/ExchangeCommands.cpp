@@ -3,7 +3,6 @@
 #include "cli/ImageSession.h"
 
 #include "exchange/ImportReport.h"
-#include "registry/TagsRegistry.h"
 
 #include <cstdio>
 #include <string>
@@ -123,11 +122,7 @@ int RunExport(Arguments args)
         std::fputs("usage: tagrove export --xml|--csv [BATCH OPTIONS] IMAGE...\n", stderr);
         return 2;
     }
-    if (!GatherImages(batch))
-        return 1;
-    CTagsRegistryServer registry;
-    BuildTagRegistry(registry);
-    return RunBatch(batch, [&](const std::string& file) { return ExportImage(file, format); });
+    return RunOnImages(batch, [&](const std::string& file) { return ExportImage(file, format); });
 }
 
 int RunImport(Arguments args)
@@ -148,11 +143,7 @@ int RunImport(Arguments args)
                    stderr);
         return 2;
     }
-    if (!GatherImages(batch))
-        return 1;
-    CTagsRegistryServer registry;
-    BuildTagRegistry(registry);
-    return RunBatch(batch, [&](const std::string& file) {
+    return RunOnImages(batch, [&](const std::string& file) {
         return ImportInto(file, each ? ExchangePath(file, format) : exchangeFile, format, batch.dryRun);
     });
 }
