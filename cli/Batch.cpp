@@ -178,26 +178,57 @@ private:
     bool m_shown = false;
 };
 
-void PrintRun(const ImageRun& run, const std::string& separator, bool& printedAny)
-{
-    if (!run.out.empty()) {
-        if (printedAny)
-            std::fputs(separator.c_str(), stdout);
-        std::fwrite(run.out.data(), 1, run.out.size(), stdout);
-        printedAny = true;
-    }
-    // Flushed, so that each image's messages follow its output on a terminal.
-    std::fflush(stdout);
-    std::fwrite(run.err.data(), 1, run.err.size(), stderr);
-}
+// Prints each image's output as it comes, counts the results, and keeps the progress line.
+class BatchPrinter {
+public:
+    explicit BatchPrinter(const BatchOptions& options) : m_options(options), m_progress(options.images.size()) {}
 
-void PrintSummary(const BatchOptions& options, size_t done, size_t unchanged, size_t failed)
+    void Print(const ImageRun& run)
+    {
+        if (!run.out.empty() || !run.err.empty())
+            m_progress.Clear();
+        if (!run.out.empty()) {
+            if (m_printedAny)
+                std::fputs(m_options.separator.c_str(), stdout);
+            std::fwrite(run.out.data(), 1, run.out.size(), stdout);
+            m_printedAny = true;
+        }
+        // Flushed, so that each image's messages follow its output on a terminal.
+        std::fflush(stdout);
+        std::fwrite(run.err.data(), 1, run.err.size(), stderr);
+        (run.result == ImageResult::Failed ? m_failed : run.result == ImageResult::Done ? m_done : m_unchanged)++;
+    }
+    void ShowProgress() { m_progress.Show(m_done + m_unchanged + m_failed, m_failed); }
+
+    // Prints the summary and returns the exit status: 1 when any image failed.
+    int Finish()
+    {
+        m_progress.Clear();
+        if (m_options.dryRun)
+            std::fprintf(stderr,
+                         "tagrove: dry run: %zu would change, %zu unchanged, %zu failed; no file was replaced\n",
+                         m_done, m_unchanged, m_failed);
+        else if (m_failed > 0 && m_options.images.size() > 1)
+            std::fprintf(stderr, "tagrove: %zu succeeded, %zu failed\n", m_done + m_unchanged, m_failed);
+        return m_failed > 0 ? 1 : 0;
+    }
+
+private:
+    const BatchOptions& m_options;
+    ProgressLine m_progress;
+    size_t m_done = 0, m_unchanged = 0, m_failed = 0;
+    bool m_printedAny = false;
+};
+
+// One worker needs no thread: the images run in order where the batch was started.
+int RunInOrder(const BatchOptions& options, const std::function<ImageResult(const std::string&)>& job)
 {
-    if (options.dryRun)
-        std::fprintf(stderr, "tagrove: dry run: %zu would change, %zu unchanged, %zu failed; no file was replaced\n",
-                     done, unchanged, failed);
-    else if (failed > 0 && options.images.size() > 1)
-        std::fprintf(stderr, "tagrove: %zu succeeded, %zu failed\n", done + unchanged, failed);
+    BatchPrinter printer(options);
+    for (const std::string& image : options.images) {
+        printer.Print(RunOne(image, job));
+        printer.ShowProgress();
+    }
+    return printer.Finish();
 }
 
 } // namespace
@@ -274,6 +305,8 @@ int RunBatch(const BatchOptions& options, const std::function<ImageResult(const 
     const size_t total = images.size();
     const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, TAVLib::kMaxConcurrentWriteBacks);
     const size_t workers = std::clamp<size_t>(options.jobs ? options.jobs : cores, 1, std::max<size_t>(total, 1));
+    if (workers == 1)
+        return RunInOrder(options, job);
     // Finished images wait for the ones before them; the window bounds how many wait in memory.
     const size_t window = 2 * workers;
     std::vector<ImageRun> runs(total);
@@ -302,9 +335,7 @@ int RunBatch(const BatchOptions& options, const std::function<ImageResult(const 
     for (size_t i = 0; i < workers; ++i)
         threads.emplace_back(work);
 
-    ProgressLine progress(total);
-    size_t done = 0, unchanged = 0, failed = 0;
-    bool printedAny = false;
+    BatchPrinter printer(options);
     std::unique_lock lock(mutex);
     while (printed < total) {
         changed.wait_for(lock, std::chrono::milliseconds(250), [&] { return runs[printed].finished; });
@@ -313,18 +344,13 @@ int RunBatch(const BatchOptions& options, const std::function<ImageResult(const 
             ++printed;
             lock.unlock();
             changed.notify_all();
-            if (!run.out.empty() || !run.err.empty())
-                progress.Clear();
-            PrintRun(run, options.separator, printedAny);
-            (run.result == ImageResult::Failed ? failed : run.result == ImageResult::Done ? done : unchanged)++;
+            printer.Print(run);
             lock.lock();
         }
-        progress.Show(printed, failed);
+        printer.ShowProgress();
     }
     lock.unlock();
-    progress.Clear();
-    PrintSummary(options, done, unchanged, failed);
-    return failed > 0 ? 1 : 0;
+    return printer.Finish();
 }
 
 int RunOnImages(BatchOptions& options, const std::function<ImageResult(const std::string&)>& job)

@@ -179,16 +179,40 @@ void CTavImage::LoadThumbnail()
 {
     const Exiv2::ExifThumbC thumb(m_engine->image->exifData());
     const Exiv2::DataBuf bytes = thumb.copy();
-    const std::string extension = thumb.extension();
+    m_thumbnail.Reset();
+    m_keepFileThumbnail = false;
+    m_pendingThumbnail.reset();
+    if (bytes.size_ > 0)
+        m_pendingThumbnail = PendingThumbnail{{bytes.pData_, bytes.pData_ + bytes.size_}, thumb.extension()};
+}
+
+void CTavImage::DecodeFileThumbnail() const
+{
+    const PendingThumbnail pending = std::move(*m_pendingThumbnail);
+    m_pendingThumbnail.reset();
     CTavThumbnailPtr thumbnail;
-    if (extension.compare(0, 4, ".jpg") == 0)
+    if (pending.extension.compare(0, 4, ".jpg") == 0)
         thumbnail = MakeTav<CTavThumbnailCompressed>();
-    else if (extension.compare(0, 4, ".tif") == 0)
+    else if (pending.extension.compare(0, 4, ".tif") == 0)
         thumbnail = MakeTav<CTavThumbnailUncompressed>();
-    if (thumbnail && bytes.size_ > 0 && thumbnail->SetData(bytes.pData_, static_cast<size_t>(bytes.size_)))
+    if (thumbnail && thumbnail->SetData(pending.bytes.data(), pending.bytes.size()))
         m_thumbnail = thumbnail;
-    else if (bytes.size_ > 0)
+    else
         m_keepFileThumbnail = true;
+}
+
+const CTavThumbnailPtr& CTavImage::GetThumbnail() const
+{
+    if (m_pendingThumbnail)
+        DecodeFileThumbnail();
+    return m_thumbnail;
+}
+
+void CTavImage::SetThumbnail(const CTavThumbnailPtr& thumbnail)
+{
+    m_pendingThumbnail.reset();
+    m_thumbnail = thumbnail;
+    m_keepFileThumbnail = false;
 }
 
 namespace {

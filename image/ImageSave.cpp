@@ -282,6 +282,9 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
 
 void CTavImage::WriteThumbnail()
 {
+    // Nobody looked at the file's thumbnail, so nobody changed it: it stays as it is.
+    if (m_pendingThumbnail)
+        return;
     Exiv2::ExifThumb thumb(m_engine->image->exifData());
     if (!m_thumbnail) {
         // Only a thumbnail image is dropped: without one the thumbnail directory's tags stay.

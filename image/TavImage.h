@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +32,9 @@ public:
 
     const CTavMetadataPtr& GetMetadata() const { return m_metadata; }
     void SetMetadata(const CTavMetadataPtr& metadata) { m_metadata = metadata; }
-    const CTavThumbnailPtr& GetThumbnail() const { return m_thumbnail; }
-    void SetThumbnail(const CTavThumbnailPtr& thumbnail)
-    {
-        m_thumbnail = thumbnail;
-        m_keepFileThumbnail = false;
-    }
+    // Decoded when first asked for: most uses of an image never look at its thumbnail.
+    const CTavThumbnailPtr& GetThumbnail() const;
+    void SetThumbnail(const CTavThumbnailPtr& thumbnail);
 
     const std::string& GetPath() const { return m_io.GetPath(); }
     std::string GetFileName() const { return m_io.GetFileName(); }
@@ -81,13 +79,20 @@ private:
     void LoadIptc();
     void LoadXmp();
     void LoadThumbnail();
+    void DecodeFileThumbnail() const;
     void WriteThumbnail();
 
     CTavMemFileIo m_io;
     CTavMetadataPtr m_metadata;
-    CTavThumbnailPtr m_thumbnail;
+    // The file's thumbnail until it is decoded: its bytes and the engine's extension for them.
+    struct PendingThumbnail {
+        std::vector<uint8_t> bytes;
+        std::string extension;
+    };
+    mutable std::optional<PendingThumbnail> m_pendingThumbnail;
+    mutable CTavThumbnailPtr m_thumbnail;
     // The file has a thumbnail we cannot decode: saving leaves it as it is instead of dropping it.
-    bool m_keepFileThumbnail = false;
+    mutable bool m_keepFileThumbnail = false;
     std::unique_ptr<Engine> m_engine;
     // What Load computed for the aperture, while the container holds it unchanged.
     CTavVarPtr m_computedAperture;

@@ -22,9 +22,10 @@ namespace {
 // image a batch may write at once; a write that finds none is simply not cleaned up on a signal.
 enum SlotState : int { Free, Filling, Ready };
 
+// Constant-initialised, so the table stays untouched zero pages until a write uses a slot.
 struct PendingTempFile {
     std::atomic<int> state{Free};
-    char path[PATH_MAX];
+    char path[PATH_MAX]{};
 };
 
 PendingTempFile g_pending[kMaxConcurrentWriteBacks];

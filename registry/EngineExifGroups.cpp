@@ -82,10 +82,10 @@ void CopyRow(CTagsRegistryServer& registry, const CTagsRegNodeTag& row)
 
 // Gives the group a row for every tag the engine names in it. Directories that take the main
 // image's list (thumbnail, sub-images, previews) take the main image's rows, ours included.
-void CompleteGroup(CTagsRegistryServer& registry, CTagsRegNodeContainer& group, const Exiv2::TagInfo* tags,
-                   const CTagsRegNodeContainer* image)
+void CompleteGroup(CTagsRegistryServer& registry, CTagsRegNodeContainer& group, const void*)
 {
-    registry.PushContainer(&group);
+    const Exiv2::TagInfo* tags = EngineTags(ExifGroupToEngine(group.GetNumber()));
+    const auto* image = TavCast<CTagsRegNodeContainer>(group.GetParent()->FindChild("Image"));
     if (tags && tags == EngineTags("Image") && image && image != &group) {
         for (const CTagsRegNodePtr& child : image->GetChildren()) {
             const auto* row = TavCast<CTagsRegNodeTag>(child.Get());
@@ -95,25 +95,21 @@ void CompleteGroup(CTagsRegistryServer& registry, CTagsRegNodeContainer& group, 
     } else {
         AddEngineRows(registry, group, tags);
     }
-    registry.PopContainer();
 }
 
 } // namespace
 
 void AddEngineExifGroups(CTagsRegistryServer& registry, CTagsRegNodeContainer& exif)
 {
-    // Image first: other groups copy its rows.
-    const auto* image = TavCast<CTagsRegNodeContainer>(exif.FindChild("Image"));
     for (const CTagsRegNodePtr& child : exif.GetChildren()) {
         auto* group = TavCast<CTagsRegNodeContainer>(child.Get());
-        if (const char* engineName = group ? ExifGroupToEngine(group->GetNumber()) : nullptr)
-            CompleteGroup(registry, *group, EngineTags(engineName), image);
+        if (group && ExifGroupToEngine(group->GetNumber()))
+            registry.DeferRows(*group, CompleteGroup, nullptr);
     }
     for (const Exiv2::GroupInfo* group = EngineGroups(); group && group->tagList_; ++group) {
         const int32_t number = ExifGroupFromEngine(group->groupName_);
         if (number >= kFirstEngineExifGroup)
-            CompleteGroup(registry, *registry.AddContainer(number, group->groupName_, nullptr),
-                          EngineTags(group->groupName_), image);
+            registry.DeferRows(*registry.AddContainer(number, group->groupName_, nullptr), CompleteGroup, nullptr);
     }
 }
 

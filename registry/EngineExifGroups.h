@@ -6,9 +6,10 @@ namespace TAVLib {
 class CTagsRegistryServer;
 class CTagsRegNodeContainer;
 
-// Completes the groups of our tables under exif with the engine's rows they lack, then adds one
-// group per engine group numbered from kFirstEngineExifGroup, in number order. Rows take the
-// engine's static names; types without a code of ours get TavTypeInvalid.
+// Lets the groups of our tables under exif be completed with the engine's rows they lack, then
+// adds one group per engine group numbered from kFirstEngineExifGroup, in number order. The
+// engine's rows are added when a group is first looked into; they take the engine's static
+// names, and types without a code of ours get TavTypeInvalid.
 void AddEngineExifGroups(CTagsRegistryServer& registry, CTagsRegNodeContainer& exif);
 
 } // namespace TAVLib

@@ -19,17 +19,18 @@ void AddRow(CTagsRegistryServer& registry, const TavTagRow& row)
         tag->SetFormatters(*row.formatters);
 }
 
+void AddTableRows(CTagsRegistryServer& registry, CTagsRegNodeContainer&, const void* table)
+{
+    for (const TavTagRow& row : static_cast<const TavGroupTable*>(table)->rows)
+        AddRow(registry, row);
+}
+
 } // namespace
 
 void AddGroupTables(CTagsRegistryServer& registry, std::span<const TavGroupTable> groups)
 {
-    for (const TavGroupTable& group : groups) {
-        CTagsRegNodeContainer* container = registry.AddContainer(group.number, group.name, group.description);
-        registry.PushContainer(container);
-        for (const TavTagRow& row : group.rows)
-            AddRow(registry, row);
-        registry.PopContainer();
-    }
+    for (const TavGroupTable& group : groups)
+        registry.DeferRows(*registry.AddContainer(group.number, group.name, group.description), AddTableRows, &group);
 }
 
 } // namespace TAVLib

@@ -29,7 +29,8 @@ struct TavGroupTable {
     const char* description = nullptr;
 };
 
-// Adds each group as a container under the current container, with its rows in order.
+// Adds each group as a container under the current container, with its rows in order (added on
+// first use: the tables must outlive the registry).
 void AddGroupTables(CTagsRegistryServer& registry, std::span<const TavGroupTable> groups);
 
 } // namespace TAVLib

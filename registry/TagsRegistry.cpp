@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <strings.h>
 
 namespace TAVLib {
@@ -17,6 +18,8 @@ constexpr size_t kMaxPathLength = 259;
 constexpr const char* kUndefinedText = "<undefined>";
 
 std::atomic<CTagsRegistryServer*> g_currentRegistry{nullptr};
+
+enum FillState : uint8_t { Unfilled, Filling, Filled };
 
 // A component starting with a digit is a number: "0x..." hexadecimal, else as scanf's %i reads it.
 bool ParseNumberComponent(const std::string& component, int32_t& number)
@@ -160,9 +163,43 @@ void CTagsRegNodeContainer::AddChild(const CTagsRegNodePtr& child)
     m_byNumber.Insert(child.Get());
 }
 
-const CTagsRegNode* CTagsRegNodeContainer::FindChild(std::string_view name) const { return m_byName.Find(name); }
+void CTagsRegNodeContainer::FillDeferredRows() const
+{
+    if (m_deferred.empty() || m_fillState.load(std::memory_order_acquire) == Filled)
+        return;
+    // Recursive: a filler may look into other containers that have rows to fill.
+    static std::recursive_mutex fillMutex;
+    std::lock_guard lock(fillMutex);
+    // Filling: a filler of this container is looking into it, and sees the rows added so far.
+    if (m_fillState.load(std::memory_order_relaxed) != Unfilled)
+        return;
+    m_fillState.store(Filling, std::memory_order_relaxed);
+    auto& self = const_cast<CTagsRegNodeContainer&>(*this);
+    for (const DeferredRows& rows : m_deferred) {
+        rows.registry->PushContainer(&self);
+        rows.filler(*rows.registry, self, rows.source);
+        rows.registry->PopContainer();
+    }
+    m_fillState.store(Filled, std::memory_order_release);
+}
 
-const CTagsRegNode* CTagsRegNodeContainer::FindChild(int32_t number) const { return m_byNumber.Find(number); }
+const CTagsRegNode* CTagsRegNodeContainer::FindChild(std::string_view name) const
+{
+    FillDeferredRows();
+    return m_byName.Find(name);
+}
+
+const CTagsRegNode* CTagsRegNodeContainer::FindChild(int32_t number) const
+{
+    FillDeferredRows();
+    return m_byNumber.Find(number);
+}
+
+std::span<const CTagsRegNodePtr> CTagsRegNodeContainer::GetChildren() const
+{
+    FillDeferredRows();
+    return m_children;
+}
 
 CTagsRegNodeTag::CTagsRegNodeTag(int32_t number, const char* name, int32_t type, uint32_t flags, int32_t minCount,
                                  int32_t maxCount, const char* description)
@@ -292,6 +329,11 @@ CTagsRegNodeEnum* CTagsRegistryServer::AddEnumTag(int32_t number, const char* na
                                                   int32_t minCount, int32_t maxCount, const char* description)
 {
     return AddNode<CTagsRegNodeEnum>(number, name, type, flags, minCount, maxCount, description);
+}
+
+void CTagsRegistryServer::DeferRows(CTagsRegNodeContainer& container, RowFiller filler, const void* source)
+{
+    container.m_deferred.push_back({this, filler, source});
 }
 
 CTagsRegNodeAlias* CTagsRegistryServer::AddAlias(int32_t number, const char* name, const CTagsRegNode* target,

@@ -3,6 +3,7 @@
 
 #include "core/TavVar.h"
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -114,9 +115,15 @@ public:
     // A later child with the same name or number shadows the earlier one.
     const CTagsRegNode* FindChild(std::string_view name) const;
     const CTagsRegNode* FindChild(int32_t number) const;
-    std::span<const CTagsRegNodePtr> GetChildren() const { return m_children; }
+    std::span<const CTagsRegNodePtr> GetChildren() const;
 
 private:
+    friend class CTagsRegistryServer;
+    struct DeferredRows;
+    void FillDeferredRows() const;
+
+    std::vector<DeferredRows> m_deferred;
+    mutable std::atomic<uint8_t> m_fillState{0};
     std::vector<CTagsRegNodePtr> m_children;
     CTagsChildIndex<TagsNameKey> m_byName;
     CTagsChildIndex<TagsNumberKey> m_byNumber;
@@ -198,6 +205,12 @@ public:
     CTagsRegNodeEnum* AddEnumTag(int32_t number, const char* name, int32_t type, uint32_t flags, int32_t minCount,
                                  int32_t maxCount, const char* description);
     CTagsRegNodeAlias* AddAlias(int32_t number, const char* name, const CTagsRegNode* target, const char* description);
+    // Most processes reach a few of the thousands of rows: a filler adds rows to its container
+    // (current while it runs) when the container is first looked into, once, after the fillers
+    // deferred before it. Fills run one at a time, so users sharing the registry only read it.
+    // source is the filler's own data and must outlive the registry.
+    using RowFiller = void (*)(CTagsRegistryServer& registry, CTagsRegNodeContainer& container, const void* source);
+    void DeferRows(CTagsRegNodeContainer& container, RowFiller filler, const void* source);
 
     // Lookups; every returned node lives as long as the registry.
     CTagsRegNodeContainer* GetRoot() const { return m_root.Get(); }
@@ -227,6 +240,12 @@ private:
 
     CTavPtr<CTagsRegNodeContainer> m_root;
     std::vector<CTagsRegNodeContainer*> m_stack;
+};
+
+struct CTagsRegNodeContainer::DeferredRows {
+    CTagsRegistryServer* registry;
+    CTagsRegistryServer::RowFiller filler;
+    const void* source;
 };
 
 // Fills the built-in tables into registry and makes it the current registry.

@@ -29,9 +29,9 @@ const char* EngineDescription(const Exiv2::XmpPropertyInfo* list, const char* pr
     return nullptr;
 }
 
-void AddNamespace(CTagsRegistryServer& registry, const TavXmpNamespace& space)
+void AddNamespaceRows(CTagsRegistryServer& registry, CTagsRegNodeContainer&, const void* source)
 {
-    registry.PushContainer(registry.AddContainer(space.index, space.displayName, nullptr));
+    const auto& space = *static_cast<const TavXmpNamespace*>(source);
     const Exiv2::XmpPropertyInfo* engineList = EnginePropertyList(space.prefix);
     for (const TavXmpRow& row : space.rows) {
         if (!row.registryName)
@@ -39,7 +39,6 @@ void AddNamespace(CTagsRegistryServer& registry, const TavXmpNamespace& space)
         const char* description = EngineDescription(engineList, row.property);
         registry.AddTag(row.number, row.registryName, row.type, 0, 0, 0, description);
     }
-    registry.PopContainer();
 }
 
 } // namespace
@@ -49,7 +48,7 @@ void AddXmpTags(CTagsRegistryServer& registry)
     registry.SetCurrentContainer(registry.GetRoot());
     registry.PushContainer(registry.AddContainer(TagFamilyXmp, "Xmp", nullptr));
     for (const TavXmpNamespace& space : XmpNamespaces())
-        AddNamespace(registry, space);
+        registry.DeferRows(*registry.AddContainer(space.index, space.displayName, nullptr), AddNamespaceRows, &space);
     registry.PopContainer();
 }
 
