@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process batch comparison on COPIES copies of the camera samples, on the disk holding WORK:
-# tagrove show/set/export in one call against exiv2 (and exiftool when installed), median wall and
+# tagrove show/set/export in one call against exiv2 and exiftool, median wall and
 # CPU (user + system) times, and tagrove's peak memory.
 # Usage: bench/compare-batch.sh [COPIES] [RUNS]   (default: 1000 copies, 5 runs; WORK=build/bench-batch)
 set -euo pipefail
@@ -10,7 +10,7 @@ runs=${2:-5}
 tagrove=${TAGROVE:-build/tagrove}
 samples=${SAMPLES:-../shared/samples/cameras}
 work=${WORK:-build/bench-batch}
-command -v exiv2 >/dev/null || { echo "exiv2 is not installed (apt-get install exiv2)"; exit 1; }
+tools/install-deps.sh --bench
 
 mapfile -d '' originals < <(find "$samples" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \) -print0 | sort -z)
 rm -rf "$work"
@@ -48,20 +48,20 @@ row() {
 echo "files: ${#files[@]} in $work ($(df --output=fstype "$work" | tail -n 1)); runs: $runs (medians)"
 row "show --tsv / exiv2 -pa, all files" "$(measure "$tagrove" show --tsv "${files[@]}")" \
     "$(measure exiv2 -pa "${files[@]}")"
-# One file takes milliseconds, below the timer's resolution: 50 processes in a row.
-fifty() { for ((n = 0; n < 50; n++)); do "$@" >/dev/null 2>&1 || true; done; }
-export -f fifty
-row "show --tsv / exiv2 -pa, one file (x50)" "$(measure bash -c 'fifty "$@"' _ "$tagrove" show --tsv "$single")" \
-    "$(measure bash -c 'fifty "$@"' _ exiv2 -pa "$single")"
+# One file takes milliseconds: hyperfine starts each command 200 times, without a shell.
+hyperfine -N -w 10 -r 200 --export-json "$timing" "$tagrove show --tsv $single" "exiv2 -pa $single" >/dev/null
+python3 - "$timing" <<'EOF'
+import json, sys
+ours, other = (r["median"] * 1e6 for r in json.load(open(sys.argv[1]))["results"])
+print(f"{'show --tsv / exiv2 -pa, one file (x200)':44} wall {ours:9.0f} / {other:9.0f} us = {ours / other:.2f}x")
+EOF
 row "set Artist / exiv2 -M set, all files" \
     "$(measure "$tagrove" set /Exif/Image/Artist=X -- "${files[@]}")" \
     "$(measure exiv2 -M"set Exif.Image.Artist X" "${files[@]}")"
-if command -v exiftool >/dev/null; then
-    row "set Artist / exiftool -Artist, all files" \
-        "$(measure "$tagrove" set /Exif/Image/Artist=X -- "${files[@]}")" \
-        "$(measure exiftool -overwrite_original -Artist=X "${files[@]}")"
-    row "export --csv / exiftool -csv, all files" "$(measure "$tagrove" export --csv "${files[@]}")" \
-        "$(measure exiftool -csv "${files[@]}")"
-fi
+row "set Artist / exiftool -Artist, all files" \
+    "$(measure "$tagrove" set /Exif/Image/Artist=X -- "${files[@]}")" \
+    "$(measure exiftool -overwrite_original -Artist=X "${files[@]}")"
+row "export --csv / exiftool -csv, all files" "$(measure "$tagrove" export --csv "${files[@]}")" \
+    "$(measure exiftool -csv "${files[@]}")"
 /usr/bin/time -o "$timing" -f '%M' "$tagrove" show --tsv "${files[@]}" >/dev/null 2>&1 || true
 echo "peak memory of show --tsv over all files: $(cat "$timing") KB"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whole-process comparison of `tagrove show --tsv` with `exiv2 -pa` (and exiftool when installed)
+# Whole-process comparison of `tagrove show --tsv` with `exiv2 -pa` and exiftool
 # over a folder of photos, all files in one call and a single file, as median wall times and ratios.
 # Usage: bench/compare-show.sh [FOLDER] [RUNS]   (default: ../shared/samples, 11 runs)
 set -euo pipefail
@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 folder=${1:-../shared/samples}
 runs=${2:-11}
 tagrove=${TAGROVE:-build/tagrove}
-command -v exiv2 >/dev/null || { echo "exiv2 is not installed (apt-get install exiv2)"; exit 1; }
+tools/install-deps.sh --bench
 
 mapfile -d '' files < <(find "$folder" -type f \( -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.tif' -o -iname '*.tiff' \
     -o -iname '*.png' -o -iname '*.psd' -o -iname '*.dng' -o -iname '*.crw' -o -iname '*.jp2' \) -print0 | sort -z)
@@ -36,9 +36,7 @@ printf '%-38s %12s %12s %8s\n' "" "tagrove" "other" "ratio"
 all_ours=$(median "$tagrove" show --tsv "${files[@]}")
 row "all files: show --tsv / exiv2 -pa" "$all_ours" "$(median exiv2 -pa "${files[@]}")"
 row "one file:  show --tsv / exiv2 -pa" "$(median "$tagrove" show --tsv "$single")" "$(median exiv2 -pa "$single")"
-if command -v exiftool >/dev/null; then
-    row "all files: show --tsv / exiftool" "$all_ours" "$(median exiftool "${files[@]}")"
-fi
+row "all files: show --tsv / exiftool" "$all_ours" "$(median exiftool "${files[@]}")"
 if "$tagrove" --help | grep -q "export"; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -25,23 +33,30 @@ std::string Quoted(const std::string& text)
 
 class CommandLine : public ::testing::Test {
 protected:
-    Outcome Tagrove(std::initializer_list<std::string> args) const
+    Outcome Tagrove(std::initializer_list<std::string> args) const { return Finish(Start(args)); }
+
+    // Starts tagrove with its standard error going to a file; Finish waits for it.
+    FILE* Start(std::initializer_list<std::string> args) const
     {
         // Dates print in the user's locale; pin it.
         std::string command = "LC_ALL=C " + Quoted(TAGROVE_CLI);
         for (const std::string& arg : args)
             command += " " + Quoted(arg);
-        const std::string errPath = folder.Path() + "/stderr.txt";
-        command += " 2>" + Quoted(errPath);
+        return ::popen((command + " 2>" + Quoted(ErrorPath())).c_str(), "r");
+    }
+
+    Outcome Finish(FILE* pipe) const
+    {
         Outcome run{};
-        FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
         for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
             run.out.append(buffer, n);
         run.status = WEXITSTATUS(::pclose(pipe));
-        run.err = ReadWholeFile(errPath);
+        run.err = ReadWholeFile(ErrorPath());
         return run;
     }
+
+    std::string ErrorPath() const { return folder.Path() + "/stderr.txt"; }
 
     std::string Photo(const std::string& name) const
     {
@@ -449,4 +464,93 @@ TEST_F(CommandLine, DryRunFailsWhereTheSaveWouldFail)
     EXPECT_NE(run.err.find("the metadata does not fit the image format's segment"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("dry run: 0 would change, 0 unchanged, 1 failed"), std::string::npos) << run.err;
     EXPECT_EQ(ReadWholeFile(photo), before);
+}
+
+namespace {
+
+// What tagrove prints on its standard error when that is a terminal, read until it ends; once the
+// terminal shows `awaited`, `then` runs.
+std::string TerminalErrorOf(const std::vector<std::string>& args, const std::string& awaited,
+                            const std::function<void()>& then)
+{
+    std::vector<char*> argv{const_cast<char*>(TAGROVE_CLI)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+        ::execv(TAGROVE_CLI, argv.data());
+        ::_exit(127);
+    }
+    std::string shown;
+    bool awaitedSeen = false;
+    char buffer[256];
+    // A batch that never finishes fails the test rather than hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    pollfd ready{terminal, POLLIN, 0};
+    while (std::chrono::steady_clock::now() < deadline && ::poll(&ready, 1, 1000) >= 0) {
+        if (!(ready.revents & (POLLIN | POLLHUP)))
+            continue;
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        shown.append(buffer, static_cast<size_t>(n));
+        if (!awaitedSeen && shown.find(awaited) != std::string::npos) {
+            awaitedSeen = true;
+            then();
+        }
+    }
+    ::close(terminal);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return shown;
+}
+
+// Another editor's lock on a photo: a batch that reaches it waits until it is released.
+class HeldPhoto {
+public:
+    explicit HeldPhoto(const std::string& path) : m_file(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        ::flock(m_file, LOCK_EX);
+    }
+    ~HeldPhoto() { Release(); }
+    void Release()
+    {
+        if (m_file >= 0)
+            ::close(m_file);
+        m_file = -1;
+    }
+
+private:
+    int m_file;
+};
+
+} // namespace
+
+TEST_F(CommandLine, ABatchThatTakesLongShowsItsProgressOnATerminalAndClearsItAtTheEnd)
+{
+    const std::string first = Photo("first.jpg"), held = Photo("held.jpg"), last = Photo("last.jpg");
+    HeldPhoto lock(held);
+    const std::string shown = TerminalErrorOf({"set", "-j", "2", "/Exif/Image/Artist=Jane", "--", first, held, last},
+                                              "\rtagrove: 1/3, 0 failed, ", [&] { lock.Release(); });
+    EXPECT_NE(shown.find("\rtagrove: 1/3, 0 failed, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" images/s\x1b[K"), std::string::npos) << shown;
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K") << shown;
+    EXPECT_NE(Tagrove({"show", "--tsv", held}).out.find("\tArtist\tJane\n"), std::string::npos);
+}
+
+TEST_F(CommandLine, ABatchThatTakesLongPrintsNoProgressWhereStandardErrorIsNoTerminal)
+{
+    const std::string first = Photo("first.jpg"), held = Photo("held.jpg");
+    HeldPhoto lock(held);
+    FILE* run = Start({"set", "-j", "2", "/Exif/Image/Artist=Jane", "--", first, held});
+    // Long enough for a progress line on a terminal.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    lock.Release();
+    const Outcome outcome = Finish(run);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
 }

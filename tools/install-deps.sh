@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with; quiet when all are present.
+# With --bench, also the tools the benchmarks compare against and time with.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core desktop-file-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
 )
+[ "${1:-}" = "--bench" ] && packages+=(libimage-exiftool-perl hyperfine linux-perf)
 
 missing=()
 for package in "${packages[@]}"; do
