@@ -236,7 +236,7 @@ int RunInOrder(const BatchOptions& options, const std::function<ImageResult(cons
 FILE* ImageOut() { return t_imageOut ? t_imageOut : stdout; }
 FILE* ImageErr() { return t_imageErr ? t_imageErr : stderr; }
 
-OptionMatch TakeBatchOption(Arguments args, size_t& i, BatchOptions& options, bool dryRunAllowed)
+OptionMatch TakeBatchOption(Arguments args, size_t& i, BatchOptions& options)
 {
     const std::string_view arg = args[i];
     if (arg == "-0") {
@@ -244,7 +244,7 @@ OptionMatch TakeBatchOption(Arguments args, size_t& i, BatchOptions& options, bo
     } else if (arg == "-r") {
         options.recursive = true;
     } else if (arg == "--dry-run") {
-        if (!dryRunAllowed) {
+        if (!options.replacesImages) {
             ReportUsage("only goes with set, clear and import", arg);
             return OptionMatch::Invalid;
         }
@@ -267,11 +267,11 @@ OptionMatch TakeBatchOption(Arguments args, size_t& i, BatchOptions& options, bo
     return OptionMatch::Taken;
 }
 
-bool TakeLeadingBatchOptions(Arguments& args, BatchOptions& options, bool dryRunAllowed)
+bool TakeLeadingBatchOptions(Arguments& args, BatchOptions& options)
 {
     size_t i = 0;
     for (; i < args.size(); ++i) {
-        const OptionMatch match = TakeBatchOption(args, i, options, dryRunAllowed);
+        const OptionMatch match = TakeBatchOption(args, i, options);
         if (match == OptionMatch::Invalid)
             return false;
         if (match == OptionMatch::None)
@@ -303,8 +303,10 @@ int RunBatch(const BatchOptions& options, const std::function<ImageResult(const 
 {
     const std::vector<std::string>& images = options.images;
     const size_t total = images.size();
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, TAVLib::kMaxConcurrentWriteBacks);
-    const size_t workers = std::clamp<size_t>(options.jobs ? options.jobs : cores, 1, std::max<size_t>(total, 1));
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const unsigned perCore = options.replacesImages ? 2 : 1;
+    const unsigned jobs = options.jobs ? options.jobs : std::min(perCore * cores, TAVLib::kMaxConcurrentWriteBacks);
+    const size_t workers = std::clamp<size_t>(jobs, 1, std::max<size_t>(total, 1));
     if (workers == 1)
         return RunInOrder(options, job);
     // Finished images wait for the ones before them; the window bounds how many wait in memory.

@@ -16,7 +16,10 @@ struct BatchOptions {
     std::string filesFrom; // "-" reads the list from standard input
     bool nulSeparated = false;
     bool recursive = false;
-    unsigned jobs = 0; // 0: one per core
+    unsigned jobs = 0; // 0: the default for the command
+    // set, clear and import: they take --dry-run, and by default run two images per core, since
+    // each spends about as long waiting for its file to reach the disk as computing.
+    bool replacesImages = false;
     bool dryRun = false;
     // Printed between the outputs of two images that printed something.
     std::string separator;
@@ -25,11 +28,11 @@ struct BatchOptions {
 enum class OptionMatch { None, Taken, Invalid };
 
 // Takes the batch option at args[i], moving i past its value; reports a missing or bad value.
-OptionMatch TakeBatchOption(Arguments args, size_t& i, BatchOptions& options, bool dryRunAllowed);
+OptionMatch TakeBatchOption(Arguments args, size_t& i, BatchOptions& options);
 
 // Takes the batch options before the first other argument, leaving the rest in args (still
 // starting with any "--"). False after reporting a bad option.
-bool TakeLeadingBatchOptions(Arguments& args, BatchOptions& options, bool dryRunAllowed);
+bool TakeLeadingBatchOptions(Arguments& args, BatchOptions& options);
 
 // Adds the images of the list file and, with recursive, replaces each folder by the images in it.
 // False after reporting why not.

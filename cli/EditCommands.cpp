@@ -157,9 +157,10 @@ bool SplitSetArguments(Arguments args, BatchOptions& batch, Arguments& pairs)
 int RunSet(Arguments args)
 {
     BatchOptions batch;
+    batch.replacesImages = true;
     Arguments pairs;
     std::vector<Assignment> assignments;
-    if (!TakeLeadingBatchOptions(args, batch, true) || !SplitSetArguments(args, batch, pairs) ||
+    if (!TakeLeadingBatchOptions(args, batch) || !SplitSetArguments(args, batch, pairs) ||
         !ParseAssignments(pairs, assignments) || (batch.images.empty() && batch.filesFrom.empty())) {
         std::fputs("usage: tagrove set [BATCH OPTIONS] IMAGE PATH=TEXT|PATH+=TEXT...\n"
                    "       tagrove set [BATCH OPTIONS] PATH=TEXT|PATH+=TEXT... -- IMAGE...\n",
@@ -172,7 +173,8 @@ int RunSet(Arguments args)
 int RunClear(Arguments args)
 {
     BatchOptions batch;
-    if (!TakeLeadingBatchOptions(args, batch, true)) {
+    batch.replacesImages = true;
+    if (!TakeLeadingBatchOptions(args, batch)) {
         std::fputs("usage: tagrove clear [BATCH OPTIONS] IMAGE...\n", stderr);
         return 2;
     }

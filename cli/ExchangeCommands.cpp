@@ -45,8 +45,7 @@ void PrintImportReport(const std::string& file, const TavImportReport& report)
 }
 
 // The format option first, then the batch options; the rest are files. False on a bad option.
-bool ParseExchangeArguments(Arguments& args, ExchangeFormat& format, BatchOptions& batch, bool dryRunAllowed,
-                            bool* each = nullptr)
+bool ParseExchangeArguments(Arguments& args, ExchangeFormat& format, BatchOptions& batch, bool* each = nullptr)
 {
     if (args.empty() || !ParseFormat(args[0], format))
         return false;
@@ -55,7 +54,7 @@ bool ParseExchangeArguments(Arguments& args, ExchangeFormat& format, BatchOption
         *each = true;
         args = args.subspan(1);
     }
-    if (!TakeLeadingBatchOptions(args, batch, dryRunAllowed))
+    if (!TakeLeadingBatchOptions(args, batch))
         return false;
     args = SkipEndOfOptions(args);
     return true;
@@ -116,7 +115,7 @@ int RunExport(Arguments args)
 {
     ExchangeFormat format = ExchangeFormat::Xml;
     BatchOptions batch;
-    const bool parsed = ParseExchangeArguments(args, format, batch, false);
+    const bool parsed = ParseExchangeArguments(args, format, batch);
     batch.images.assign(args.begin(), args.end());
     if (!parsed || (batch.images.empty() && batch.filesFrom.empty())) {
         std::fputs("usage: tagrove export --xml|--csv [BATCH OPTIONS] IMAGE...\n", stderr);
@@ -129,9 +128,10 @@ int RunImport(Arguments args)
 {
     ExchangeFormat format = ExchangeFormat::Xml;
     BatchOptions batch;
+    batch.replacesImages = true;
     bool each = false;
     std::string exchangeFile;
-    const bool parsed = ParseExchangeArguments(args, format, batch, true, &each) && (each || !args.empty());
+    const bool parsed = ParseExchangeArguments(args, format, batch, &each) && (each || !args.empty());
     if (parsed && !each) {
         exchangeFile = args[0];
         args = args.subspan(1);

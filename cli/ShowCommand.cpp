@@ -153,7 +153,7 @@ bool ParseShowOptions(Arguments args, ShowOptions& options)
             options.batch.images.insert(options.batch.images.end(), args.begin() + i + 1, args.end());
             break;
         }
-        if (const OptionMatch match = TakeBatchOption(args, i, options.batch, false); match != OptionMatch::None) {
+        if (const OptionMatch match = TakeBatchOption(args, i, options.batch); match != OptionMatch::None) {
             if (match == OptionMatch::Invalid)
                 return false;
         } else if (args[i] == "--tsv") {

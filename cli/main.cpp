@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <malloc.h>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,10 @@ int PrintUsage(FILE* out)
 
 int main(int argc, char** argv)
 {
+    // Image buffers come and go with every file of a batch: keep their pages instead of handing
+    // them back and faulting them in again for the next file.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     // Dates follow the user's locale; everything else stays in the C locale.
     std::setlocale(LC_TIME, "");
     TAVLib::InstallWriteBackSignalHandlers();
