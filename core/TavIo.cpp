@@ -253,6 +253,9 @@ TavResult CTavMemFileIo::MapWholeFile()
     if (const int reason = UnmappableReason(info))
         return ResultFromErrno(reason);
     const auto size = static_cast<size_t>(info.st_size);
+    m_openedStatus = info;
+    if (size <= kMemFileReadLimit)
+        return ReadWholeFile(size);
     // Copy-on-write: the metadata engine rewrites some formats in place in the block it was given;
     // those writes must stay in this process and never reach the file.
     void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, m_file, 0);
@@ -260,8 +263,25 @@ TavResult CTavMemFileIo::MapWholeFile()
         return SystemError();
     m_view = view;
     m_viewSize = size;
-    m_openedStatus = info;
     SetBlock(static_cast<uint8_t*>(view), static_cast<uint32_t>(size), false);
+    return S_OK;
+}
+
+TavResult CTavMemFileIo::ReadWholeFile(size_t size)
+{
+    m_copy.reset(new uint8_t[size]);
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::pread(m_file, m_copy.get() + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return SystemError();
+        // Shorter than it was a moment ago: another program is rewriting it.
+        if (n == 0)
+            return ResultFromErrno(EIO);
+        done += static_cast<size_t>(n);
+    }
+    SetBlock(m_copy.get(), static_cast<uint32_t>(size), false);
     return S_OK;
 }
 
@@ -271,6 +291,7 @@ void CTavMemFileIo::Unmap()
         ::munmap(m_view, m_viewSize);
     m_view = nullptr;
     m_viewSize = 0;
+    m_copy.reset();
     if (m_file >= 0)
         ::close(m_file);
     m_file = -1;

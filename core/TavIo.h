@@ -5,6 +5,7 @@
 #include "core/TavObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -85,8 +86,14 @@ private:
     bool m_writable = false;
 };
 
-// A whole file mapped read-only into memory. Opening for writing, or a missing, empty,
-// non-regular or 4 GiB file, fails with an errno code and leaves the adapter closed.
+// Files up to this size are read into memory: cheaper than mapping and unmapping them, which costs
+// every thread of a batch a flush of its address translations. Larger ones are mapped privately, so
+// that only the parts the engine looks at are loaded.
+inline constexpr size_t kMemFileReadLimit = 1 << 20;
+
+// A whole file in memory, read or mapped (see kMemFileReadLimit); its bytes never reach the file.
+// Opening for writing, or a missing, empty, non-regular or 4 GiB file, fails with an errno code
+// and leaves the adapter closed.
 class CTavMemFileIo : public CTavMemIo {
 public:
     CTavMemFileIo() = default;
@@ -113,10 +120,12 @@ public:
 
 private:
     TavResult MapWholeFile();
+    TavResult ReadWholeFile(size_t size);
     void Unmap();
 
     std::string m_path;
     int m_file = -1;
+    std::unique_ptr<uint8_t[]> m_copy;
     void* m_view = nullptr;
     size_t m_viewSize = 0;
     struct stat m_openedStatus {};

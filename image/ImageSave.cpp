@@ -313,12 +313,13 @@ TavResult CTavImage::Save(const std::string& path)
     return output.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-TavResult CTavImage::VerifySaved(const std::string& path, std::string* unreadTag) const
+TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* unreadTag) const
 {
     if (!m_engine)
         return TAV_E_IMAGE_NOTOPEN;
     try {
-        std::unique_ptr<Exiv2::Image> reread(Exiv2::ImageFactory::open(path).release());
+        std::unique_ptr<Exiv2::Image> reread(
+            Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size())).release());
         if (!reread)
             return TAV_E_METADATA_WRITE;
         reread->readMetadata();

@@ -2,9 +2,7 @@
 
 #include "image/WriteBack.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace TAVLib {
 
@@ -19,23 +17,11 @@ std::string DescribeFailure(TavResult result, const std::string& unreadTag)
     return std::string(GetResultMessage(result)) + "; the file was not changed";
 }
 
-// The engine reads files by name; an anonymous in-memory file gives the bytes one.
-TavResult VerifyFromMemory(const CTavImage& image, const std::vector<uint8_t>& bytes, std::string& unreadTag)
+// The new content, read back through the engine before any file is touched.
+TavResult SaveVerified(CTavImage& image, std::vector<uint8_t>& bytes, std::string& unreadTag)
 {
-    const int fd = ::memfd_create("tagrove-check", MFD_CLOEXEC);
-    if (fd < 0)
-        return ResultFromErrno(errno);
-    TavResult result = S_OK;
-    for (size_t written = 0; Succeeded(result) && written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno != EINTR)
-            result = ResultFromErrno(errno);
-        written += n > 0 ? size_t(n) : 0;
-    }
-    if (Succeeded(result))
-        result = image.VerifySaved("/proc/self/fd/" + std::to_string(fd), &unreadTag);
-    ::close(fd);
-    return result;
+    const TavResult result = image.SaveToMemory(bytes);
+    return Succeeded(result) ? image.VerifySaved(bytes, &unreadTag) : result;
 }
 
 bool StillTheOpenedFile(const CTavImage& image)
@@ -51,9 +37,7 @@ TavResult CheckImageSave(CTavImage& image, std::string* reason)
 {
     std::vector<uint8_t> bytes;
     std::string unreadTag;
-    TavResult result = image.SaveToMemory(bytes);
-    if (Succeeded(result))
-        result = VerifyFromMemory(image, bytes, unreadTag);
+    TavResult result = SaveVerified(image, bytes, unreadTag);
     if (Succeeded(result) && !StillTheOpenedFile(image))
         result = TAV_E_FILE_CHANGED;
     if (Failed(result) && reason)
@@ -65,11 +49,10 @@ TavResult SaveImageInPlace(CTavImage& image, bool recycleReplacedFile, std::stri
 {
     std::vector<uint8_t> bytes;
     std::string unreadTag;
-    TavResult result = image.SaveToMemory(bytes);
+    TavResult result = SaveVerified(image, bytes, unreadTag);
     if (Succeeded(result)) {
         TavWriteBackOptions options;
         options.recycleReplacedFile = recycleReplacedFile;
-        options.verify = [&](const std::string& tempPath) { return image.VerifySaved(tempPath, &unreadTag); };
         options.unchangedSince = TavFileIdentity::Of(image.GetOpenedFileStatus());
         result = WriteBack(image.GetPath(), bytes, options);
     }

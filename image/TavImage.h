@@ -47,11 +47,11 @@ public:
     TavResult Save(const std::string& path);
     // The same, into memory.
     TavResult SaveToMemory(std::vector<uint8_t>& bytes);
-    // Reads a file written from SaveToMemory's bytes back through the engine: it must parse, and
-    // every datum the save changed must read back as written. Otherwise TAV_E_METADATA_VERIFY, with
-    // the path of the first tag that did not in unreadTag when it is given, or
-    // TAV_E_METADATA_TOOLARGE when the EXIF data lost tags because it did not fit a JPEG segment.
-    TavResult VerifySaved(const std::string& path, std::string* unreadTag = nullptr) const;
+    // Reads SaveToMemory's bytes back through the engine: they must parse, and every datum the save
+    // changed must read back as written. Otherwise TAV_E_METADATA_VERIFY, with the path of the
+    // first tag that did not in unreadTag when it is given, or TAV_E_METADATA_TOOLARGE when the
+    // EXIF data lost tags because it did not fit a JPEG segment.
+    TavResult VerifySaved(std::span<const uint8_t> bytes, std::string* unreadTag = nullptr) const;
     // Empties the engine's EXIF, IPTC and XMP data; the next save writes none.
     void ClearMetadata();
     // Completes GPS data with the version and map datum that readers expect.

@@ -187,8 +187,6 @@ TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBy
     const PendingTempClaim pending(tempPath);
 
     TavResult result = FillTempFile(ops, fd, newBytes, original, options.durable);
-    if (Succeeded(result) && options.verify)
-        result = options.verify(tempPath);
     if (Succeeded(result))
         result = MoveIntoPlace(ops, tempPath, target, options);
     if (Failed(result)) {

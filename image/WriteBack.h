@@ -5,7 +5,6 @@
 #include "image/FileOps.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,8 +14,6 @@ namespace TAVLib {
 struct TavWriteBackOptions {
     // The replaced content goes to the user's trash instead of being dropped.
     bool recycleReplacedFile = false;
-    // Checks the finished temporary file before it replaces the image; may be empty.
-    std::function<TavResult(const std::string& tempPath)> verify = {};
     const TavFileOps* fileOps = &RealFileOps();
     // A missing file is created (with the usual permissions) instead of being an error.
     bool createMissing = false;
@@ -33,8 +30,8 @@ struct TavWriteBackOptions {
     bool durable = true;
 };
 
-// Writes the bytes to a "TAV" temporary file beside the image, syncs it, lets verify check it, gives
-// it the image's permission bits and owner, optionally trashes the old content, and renames it over
+// Writes the bytes to a "TAV" temporary file beside the image, syncs it, gives it the image's
+// permission bits and owner, optionally trashes the old content, and renames it over
 // the image in one step. A file the user could not open for writing is not replaced (EACCES), even
 // though the folder would allow the rename; root may replace anything. A failed owner or group copy
 // is a failure: the file never silently changes hands.

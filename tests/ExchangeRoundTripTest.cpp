@@ -3,7 +3,7 @@
 #include "exchange/CsvExchange.h"
 #include "exchange/XmlExchange.h"
 #include "image/TavImage.h"
-#include "image/WriteBack.h"
+#include "image/SaveInPlace.h"
 #include "registry/TagsRegistry.h"
 
 #include <gtest/gtest.h>
@@ -87,12 +87,7 @@ bool RoundTrip(const std::string& original, const std::string& copy, const Build
     const CTavImagePtr target = Loaded(copy);
     if (!target || !apply(*target->GetMetadata(), build(source->GetMetadata().Get())))
         return false;
-    std::vector<uint8_t> bytes;
-    if (Failed(target->SaveToMemory(bytes)))
-        return false;
-    TavWriteBackOptions options;
-    options.verify = [&target](const std::string& temp) { return target->VerifySaved(temp); };
-    if (Failed(WriteBack(copy, bytes, options)))
+    if (Failed(SaveImageInPlace(*target, false)))
         return false;
     const CTavImagePtr reread = Loaded(copy);
     if (!reread)

@@ -4,8 +4,8 @@
 #include "core/TavVarPlain.h"
 #include "core/TavVarText.h"
 #include "image/ImagingKit.h"
+#include "image/SaveInPlace.h"
 #include "image/TavImage.h"
-#include "image/WriteBack.h"
 #include "registry/TagsRegistry.h"
 
 #include <gtest/gtest.h>
@@ -59,11 +59,7 @@ protected:
 
     void SaveInPlace(CTavImage& image) const
     {
-        std::vector<uint8_t> bytes;
-        ASSERT_EQ(image.SaveToMemory(bytes), S_OK);
-        TavWriteBackOptions options;
-        options.verify = [&image](const std::string& temp) { return image.VerifySaved(temp); };
-        ASSERT_EQ(WriteBack(image.GetPath(), bytes, options), S_OK);
+        ASSERT_EQ(SaveImageInPlace(image, false), S_OK);
     }
 
     // The display texts of every entry with the id, in order.
@@ -280,11 +276,12 @@ TEST_F(ImageFixture, VerificationNamesTheTagThatDidNotReadBack)
     std::vector<uint8_t> bytes;
     ASSERT_EQ(image->SaveToMemory(bytes), S_OK);
     // The untouched original stands in for a saved file that lost the change.
+    const std::string original = PlainJpeg();
     std::string unread;
-    EXPECT_EQ(image->VerifySaved(path, &unread), TAV_E_METADATA_VERIFY);
+    EXPECT_EQ(image->VerifySaved({reinterpret_cast<const uint8_t*>(original.data()), original.size()}, &unread),
+              TAV_E_METADATA_VERIFY);
     EXPECT_EQ(unread, "/Exif/Image/Artist");
-    const std::string saved = folder.Write("saved.jpg", std::string(bytes.begin(), bytes.end()));
-    EXPECT_EQ(image->VerifySaved(saved), S_OK);
+    EXPECT_EQ(image->VerifySaved(bytes), S_OK);
 }
 
 TEST_F(ImageFixture, MetadataTooLargeForTheJpegSegmentIsRefusedAsSuch)
@@ -294,9 +291,8 @@ TEST_F(ImageFixture, MetadataTooLargeForTheJpegSegmentIsRefusedAsSuch)
     ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), std::string(70000, 'a')));
     std::vector<uint8_t> bytes;
     ASSERT_EQ(image->SaveToMemory(bytes), S_OK);
-    // The engine drops the tag to make the segment fit; the check of the saved file says why.
-    const std::string saved = folder.Write("saved.jpg", std::string(bytes.begin(), bytes.end()));
-    EXPECT_EQ(image->VerifySaved(saved), TAV_E_METADATA_TOOLARGE);
+    // The engine drops the tag to make the segment fit; the check of the saved bytes says why.
+    EXPECT_EQ(image->VerifySaved(bytes), TAV_E_METADATA_TOOLARGE);
 }
 
 TEST_F(ImageFixture, TiffIsRewrittenWithoutTouchingTheOpenFile)

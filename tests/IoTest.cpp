@@ -314,6 +314,20 @@ TEST_F(MemFileIo, MapsTheWholeFile)
     EXPECT_EQ(io.Open(TavIoRead), S_OK);
 }
 
+TEST_F(MemFileIo, SmallFilesAreReadAndLargerOnesMappedWithTheSameBytes)
+{
+    for (const size_t size : {size_t{1}, kMemFileReadLimit, kMemFileReadLimit + 1}) {
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>(i * 7 + i / 4096);
+        const std::string path = MakeFile("a.jpg", content);
+        CTavMemFileIo io(path);
+        ASSERT_EQ(io.Open(TavIoRead), S_OK) << size;
+        ASSERT_EQ(io.GetSize(), size);
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(io.GetData()), size), content) << size;
+    }
+}
+
 TEST_F(MemFileIo, MappedBytesCannotBeWritten)
 {
     const std::string path = MakeFile("a.jpg", "hello");

@@ -129,16 +129,6 @@ TEST_F(WriteBackTest, EveryFailingStepLeavesTheImageAsItWasAndNoTemporaryFile)
     }
 }
 
-TEST_F(WriteBackTest, RefusedVerificationLeavesTheImageAsItWas)
-{
-    TavWriteBackOptions options{.recycleReplacedFile = true,
-                                .verify = [](const std::string&) { return TAV_E_METADATA_WRITE; }};
-    EXPECT_EQ(WriteBack(m_image, BytesOf(kNewContent), options), TAV_E_METADATA_WRITE);
-    EXPECT_EQ(ReadWholeFile(m_image), kOldContent);
-    EXPECT_TRUE(TempFiles().empty());
-    EXPECT_TRUE(NamesIn(m_scratch.HomeTrash() + "/files").empty());
-}
-
 TEST_F(WriteBackTest, ReplacesContentKeepsModeAndLeavesNoTemporaryFile)
 {
     const struct {
@@ -165,21 +155,6 @@ TEST_F(WriteBackTest, KeepsOwnerAndGroup)
     ASSERT_EQ(stat(m_image.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 1234u);
     EXPECT_EQ(info.st_gid, 5678u);
-}
-
-TEST_F(WriteBackTest, VerifySeesTheFinishedTemporaryFileBesideTheImage)
-{
-    std::string seenPath;
-    std::string seenContent;
-    TavWriteBackOptions options{.verify = [&](const std::string& tempPath) {
-        seenPath = tempPath;
-        seenContent = ReadWholeFile(tempPath);
-        return S_OK;
-    }};
-    ASSERT_EQ(WriteBack(m_image, BytesOf(kNewContent), options), S_OK);
-    EXPECT_EQ(std::filesystem::path(seenPath).parent_path(), std::filesystem::canonical(m_scratch.Path()));
-    EXPECT_TRUE(std::filesystem::path(seenPath).filename().string().starts_with("TAV"));
-    EXPECT_EQ(seenContent, kNewContent);
 }
 
 TEST_F(WriteBackTest, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink)
