@@ -212,8 +212,8 @@ bool CTagsRegNodeTag::CreateValueFromText(CTavVarPtr& out, std::string_view text
     out = CreateValueForTag(CTagsRegistryServer::GetNodeTagId(this));
     if (!out)
         return false;
-    if (m_formatters.fromText)
-        return m_formatters.fromText(*out, text);
+    if (m_formatters->fromText)
+        return m_formatters->fromText(*out, text);
     return out->SetText(text, 0);
 }
 
@@ -221,8 +221,8 @@ bool CTagsRegNodeTag::ValueToText(const CTavVar* value, std::string& out) const
 {
     if (!value)
         return false;
-    if (m_formatters.toText && value->GetType() == m_type)
-        return m_formatters.toText(*value, out);
+    if (m_formatters->toText && value->GetType() == m_type)
+        return m_formatters->toText(*value, out);
     return value->GetText(out, 0);
 }
 
@@ -231,8 +231,8 @@ bool CTagsRegNodeTag::ValueToDisplayText(const CTavVar* value, std::string& out)
     if (!value)
         return false;
     // Formatters read the table's kind; a datum stored with another type shows its own text.
-    if (m_formatters.display && value->GetType() == m_type)
-        return m_formatters.display(*value, out);
+    if (m_formatters->display && value->GetType() == m_type)
+        return m_formatters->display(*value, out);
     return value->GetDisplayText(out);
 }
 

@@ -54,6 +54,8 @@ struct TavFormatters {
     TavToTextHook display = nullptr;
 };
 
+inline constexpr TavFormatters kNoFormatters{};
+
 class CTagsRegNodeContainer;
 
 class CTagsRegNode : public CTavRefCounted {
@@ -153,8 +155,9 @@ public:
     uint32_t GetFlags() const { return m_flags; }
     int32_t GetMinCount() const { return m_minCount; }
     int32_t GetMaxCount() const { return m_maxCount; }
-    const TavFormatters& GetFormatters() const { return m_formatters; }
-    void SetFormatters(const TavFormatters& formatters) { m_formatters = formatters; }
+    const TavFormatters& GetFormatters() const { return *m_formatters; }
+    // formatters must outlive the registry; they are not copied.
+    void SetFormatters(const TavFormatters& formatters) { m_formatters = &formatters; }
 
     virtual bool CreateValueFromText(CTavVarPtr& out, std::string_view text) const;
     virtual bool ValueToText(const CTavVar* value, std::string& out) const;
@@ -165,7 +168,7 @@ private:
     uint32_t m_flags;
     int32_t m_minCount;
     int32_t m_maxCount;
-    TavFormatters m_formatters;
+    const TavFormatters* m_formatters = &kNoFormatters;
 };
 
 class CTagsRegNodeEnum final : public CTagsRegNodeTag {
