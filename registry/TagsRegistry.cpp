@@ -331,7 +331,7 @@ CTagsRegNodeEnum* CTagsRegistryServer::AddEnumTag(int32_t number, const char* na
     return AddNode<CTagsRegNodeEnum>(number, name, type, flags, minCount, maxCount, description);
 }
 
-void CTagsRegistryServer::DeferRows(CTagsRegNodeContainer& container, RowFiller filler, const void* source)
+void CTagsRegistryServer::DeferRows(CTagsRegNodeContainer& container, TavRowFiller filler, const void* source)
 {
     container.m_deferred.push_back({this, filler, source});
 }

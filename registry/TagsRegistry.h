@@ -57,6 +57,11 @@ struct TavFormatters {
 inline constexpr TavFormatters kNoFormatters{};
 
 class CTagsRegNodeContainer;
+class CTagsRegistryServer;
+
+// Adds deferred rows to container, which is current in registry while it runs (see
+// CTagsRegistryServer::DeferRows).
+using TavRowFiller = void (*)(CTagsRegistryServer& registry, CTagsRegNodeContainer& container, const void* source);
 
 class CTagsRegNode : public CTavRefCounted {
     TAV_DECLARE_CLASS(CTagsRegNode, CTavRefCounted)
@@ -121,7 +126,11 @@ public:
 
 private:
     friend class CTagsRegistryServer;
-    struct DeferredRows;
+    struct DeferredRows {
+        CTagsRegistryServer* registry;
+        TavRowFiller filler;
+        const void* source;
+    };
     void FillDeferredRows() const;
 
     std::vector<DeferredRows> m_deferred;
@@ -212,8 +221,7 @@ public:
     // (current while it runs) when the container is first looked into, once, after the fillers
     // deferred before it. Fills run one at a time, so users sharing the registry only read it.
     // source is the filler's own data and must outlive the registry.
-    using RowFiller = void (*)(CTagsRegistryServer& registry, CTagsRegNodeContainer& container, const void* source);
-    void DeferRows(CTagsRegNodeContainer& container, RowFiller filler, const void* source);
+    void DeferRows(CTagsRegNodeContainer& container, TavRowFiller filler, const void* source);
 
     // Lookups; every returned node lives as long as the registry.
     CTagsRegNodeContainer* GetRoot() const { return m_root.Get(); }
@@ -243,12 +251,6 @@ private:
 
     CTavPtr<CTagsRegNodeContainer> m_root;
     std::vector<CTagsRegNodeContainer*> m_stack;
-};
-
-struct CTagsRegNodeContainer::DeferredRows {
-    CTagsRegistryServer* registry;
-    CTagsRegistryServer::RowFiller filler;
-    const void* source;
 };
 
 // Fills the built-in tables into registry and makes it the current registry.
