@@ -19,8 +19,6 @@ constexpr const char* kUndefinedText = "<undefined>";
 
 std::atomic<CTagsRegistryServer*> g_currentRegistry{nullptr};
 
-enum FillState : uint8_t { Unfilled, Filling, Filled };
-
 // A component starting with a digit is a number: "0x..." hexadecimal, else as scanf's %i reads it.
 bool ParseNumberComponent(const std::string& component, int32_t& number)
 {

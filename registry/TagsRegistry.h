@@ -131,10 +131,11 @@ private:
         TavRowFiller filler;
         const void* source;
     };
+    enum FillState : uint8_t { Unfilled, Filling, Filled };
     void FillDeferredRows() const;
 
     std::vector<DeferredRows> m_deferred;
-    mutable std::atomic<uint8_t> m_fillState{0};
+    mutable std::atomic<uint8_t> m_fillState{Unfilled};
     std::vector<CTagsRegNodePtr> m_children;
     CTagsChildIndex<TagsNameKey> m_byName;
     CTagsChildIndex<TagsNumberKey> m_byNumber;
