@@ -363,6 +363,8 @@ private slots:
         CEditGpsCoordDlg coordinates(CoordinateAxis::Latitude);
         coordinates.SetMode(CEditGpsCoordDlg::Decimal);
         coordinates.show();
+        // Without a window manager (the screenshots' Xvfb) nothing activates a shown window.
+        coordinates.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&coordinates));
         QLineEdit* decimal = coordinates.CoordEdit(CEditGpsCoordDlg::DecimalDegrees);
         decimal->setFocus();

@@ -36,16 +36,18 @@ struct EditPlace {
     const char* mark;
     int row;
     int column;
+    int columnSpan = 1;
 };
 
-// Rows and columns in the dialog's grid, after the radio of each notation.
+// Rows and columns in the dialog's grid, after the radio of each notation. The decimal edit takes
+// the width of two, for the fifteen digits it shows.
 constexpr std::array<EditPlace, CEditGpsCoordDlg::EditCount> kEditPlaces{{
     {"DMS degrees", "\u00B0", 2, 0},
     {"DMS minutes", "'", 2, 2},
     {"DMS seconds", "\"", 2, 4},
     {"GPS degrees", "\u00B0", 4, 0},
     {"GPS minutes", "'", 4, 2},
-    {"Decimal degrees", "\u00B0", 6, 0},
+    {"Decimal degrees", "\u00B0", 6, 0, 3},
 }};
 
 QString NumberText(double value)
@@ -118,8 +120,8 @@ CEditGpsCoordDlg::CEditGpsCoordDlg(CoordinateAxis axis, QWidget* parent)
         m_edits[edit] = new QLineEdit(this);
         m_edits[edit]->setAccessibleName(tr(place.name));
         m_edits[edit]->setObjectName(QString::fromLatin1(place.name));
-        grid->addWidget(m_edits[edit], place.row, place.column);
-        grid->addWidget(new QLabel(QString::fromUtf8(place.mark), this), place.row, place.column + 1);
+        grid->addWidget(m_edits[edit], place.row, place.column, 1, place.columnSpan);
+        grid->addWidget(new QLabel(QString::fromUtf8(place.mark), this), place.row, place.column + place.columnSpan);
         connect(m_edits[edit], &QLineEdit::textChanged, this, [this, edit] { OnCoordEdited(static_cast<Edit>(edit)); });
     }
     m_radios[None]->setChecked(true);
