@@ -6,10 +6,10 @@
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
-#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>

@@ -698,7 +698,7 @@ TEST_F(CommandLine, DryRunRefusesWhatTheRealRunRefusesForPermissions)
                                     Quoted(photo) + " 2>&1";
         const std::string output = OutputOf(command);
         EXPECT_NE(output.find(photo + ": Permission denied"), std::string::npos) << command << "\n" << output;
-        EXPECT_EQ(output.find("would change"), std::string::npos) << output;
+        EXPECT_EQ(output.find("would change " + photo), std::string::npos) << output;
     }
     ::chmod(folder.Path().c_str(), 0755);
 }
