@@ -34,10 +34,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit, bo
     if (fd < 0)
         return false;
     struct stat info;
-    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!read && errno == 0)
+    bool read = ::fstat(fd, &info) == 0;
+    if (read && !S_ISREG(info.st_mode)) {
         errno = EINVAL;
-    bytes.clear();
+        read = false;
+    }
+    if (read)
+        bytes.clear();
     char chunk[65536];
     while (read && bytes.size() <= limit) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
