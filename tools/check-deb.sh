@@ -17,7 +17,7 @@ fail() { echo "check-deb: $*" >&2; exit 1; }
 step() { echo "check-deb: $*"; }
 
 step "lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 step "file list"
 dpkg-deb -x "$deb" "$work/root"
