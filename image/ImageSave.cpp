@@ -224,6 +224,30 @@ bool ExifExceedsJpegSegment(Exiv2::Image& image)
 
 uint32_t PathTagId(const char* path) { return GetTagRegistry()->GetTagId(path); }
 
+// Values the save added by itself go again when the EXIF data no longer fits a JPEG segment: the
+// engine would otherwise make room by dropping the file's own large values (maker-note previews).
+void DropOwnValuesThatOverflow(Exiv2::Image& image, std::map<std::string, uint32_t>& changedKeys,
+                               const std::set<uint32_t>& ownValues)
+{
+    constexpr long kRoomForSmallEdits = 60000;
+    long size = 0;
+    for (const Exiv2::Exifdatum& datum : image.exifData())
+        size += datum.size() + datum.sizeDataArea() + 12;
+    if (ownValues.empty() || size < kRoomForSmallEdits || !ExifExceedsJpegSegment(image))
+        return;
+    for (auto changed = changedKeys.begin(); changed != changedKeys.end();) {
+        if (!ownValues.count(changed->second)) {
+            ++changed;
+            continue;
+        }
+        Exiv2::ExifData& exif = image.exifData();
+        for (auto datum = exif.findKey(Exiv2::ExifKey(changed->first)); datum != exif.end();
+             datum = exif.findKey(Exiv2::ExifKey(changed->first)))
+            exif.erase(datum);
+        changed = changedKeys.erase(changed);
+    }
+}
+
 // A picture our decoders read before must still decode: the metadata sits in segments or tags
 // a damaged rewrite can shift into the picture's way.
 bool DecodesAsWell(std::span<const uint8_t> original, std::span<const uint8_t> saved)
@@ -318,6 +342,7 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             // then missing from the result, which the loss check reports.
             if (m_metadata->GetEntryCount(TagFamilyExif) > 0) {
                 exifKeys = WriteFamily(*m_metadata, TagFamilyExif, image.exifData(), unheld);
+                DropOwnValuesThatOverflow(image, exifKeys, ownValues);
                 if (WriteThumbnail())
                     m_engine->touched.insert("Exif.Thumbnail.");
             } else {
@@ -419,6 +444,8 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
         if (m_engine->cleared) {
             if (const std::string remaining = saved.Remaining(); !remaining.empty())
                 return fail(TAV_E_METADATA_REMAINS, remaining);
+            if (const int records = CountCiffValueRecords(bytes); records > 0)
+                return fail(TAV_E_METADATA_REMAINS, std::to_string(records) + " Canon raw records");
             if (!DecodesAsWell(original, bytes))
                 return fail(TAV_E_METADATA_LOSS, "a picture that decodes");
         } else if (m_engine->original) {

@@ -211,7 +211,43 @@ bool IsTiff(const FileView& file)
            file.StartsWith("IIRO") || file.StartsWith("IIRS") || file.StartsWith("MMOR");
 }
 
+constexpr uint16_t kCiffTypeMask = 0x3800;
+constexpr uint16_t kCiffInRecord = 0x4000;
+constexpr uint16_t kCiffRawData = 0x2005;
+constexpr uint16_t kCiffJpegFromRaw = 0x2007;
+
+// One heap: its directory sits where the heap's last four bytes point.
+int CountCiffHeap(const FileView& file, uint64_t start, uint64_t end, int depth)
+{
+    if (depth > 8 || end < start + 4 || !file.Has(start, end - start))
+        return 0;
+    const uint64_t directory = start + file.U32(end - 4);
+    if (!file.Has(directory, 2))
+        return 0;
+    const uint16_t count = file.U16(directory);
+    int records = 0;
+    for (uint64_t entry = directory + 2; entry + 10 <= end && entry < directory + 2 + 10u * count; entry += 10) {
+        const uint16_t tag = file.U16(entry);
+        const uint16_t type = tag & kCiffTypeMask;
+        const uint16_t id = tag & 0x3FFF;
+        if ((type == 0x2800 || type == 0x3000) && !(tag & kCiffInRecord))
+            records += CountCiffHeap(file, start + file.U32(entry + 6), start + file.U32(entry + 6) + file.U32(entry + 2),
+                                     depth + 1);
+        else if (id != kCiffRawData && id != kCiffJpegFromRaw)
+            ++records;
+    }
+    return records;
+}
+
 } // namespace
+
+int CountCiffValueRecords(std::span<const uint8_t> bytes)
+{
+    const FileView file(bytes, false);
+    if (!file.StartsWith("II") || file.Slice(6, 8) != "HEAPCCDR")
+        return 0;
+    return CountCiffHeap(file, file.U32(2), file.Size(), 0);
+}
 
 TavPictureParts FindPictureParts(std::span<const uint8_t> bytes)
 {

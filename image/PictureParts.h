@@ -22,6 +22,10 @@ struct TavPictureParts {
 
 TavPictureParts FindPictureParts(std::span<const uint8_t> file);
 
+// The value records of a Canon CIFF (CRW) file, apart from its picture (raw data, full-size
+// JPEG): the engine's clear leaves most of them, and other readers show them.
+int CountCiffValueRecords(std::span<const uint8_t> file);
+
 // What of the original's picture the saved file lacks, for a message ("the main image directory",
 // "the picture data"), or an empty text when it holds all of it unchanged.
 std::string MissingPicture(std::span<const uint8_t> original, std::span<const uint8_t> saved);

@@ -23,7 +23,7 @@ constexpr std::string_view kStructureTags[] = {
     "StripByteCounts", "XResolution", "YResolution", "PlanarConfiguration", "ResolutionUnit",
     "Predictor", "ColorMap", "TileWidth", "TileLength", "TileOffsets", "TileByteCounts", "SubIFDs",
     "ExtraSamples", "SampleFormat", "JPEGTables", "YCbCrCoefficients", "YCbCrSubSampling",
-    "YCbCrPositioning", "ReferenceBlackWhite", "Orientation",
+    "YCbCrPositioning", "ReferenceBlackWhite", "Orientation", "InterColorProfile",
 };
 
 bool Contains(std::span<const std::string_view> names, std::string_view name)
@@ -60,14 +60,8 @@ bool IsPictureGroup(std::string_view group)
            group == "Thumbnail";
 }
 
-bool HoldsPicture(const Exiv2::ExifData& exif, const std::string& group)
-{
-    for (const char* tag : {"StripOffsets", "TileOffsets"}) {
-        if (exif.findKey(Exiv2::ExifKey("Exif." + group + "." + tag)) != exif.end())
-            return true;
-    }
-    return false;
-}
+constexpr uint16_t kStripOffsets = 0x111;
+constexpr uint16_t kTileOffsets = 0x144;
 
 bool IsTouched(const TavTouchedKeys& touched, const std::string& key)
 {
@@ -82,13 +76,15 @@ std::string Counted(int count, const char* singular, const char* plural)
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
+// The directories holding strips or tiles.
 std::set<std::string> PictureGroups(const Exiv2::ExifData& exif)
 {
     std::set<std::string> groups;
     for (const Exiv2::Exifdatum& datum : exif) {
-        const std::string group = datum.groupName();
-        if (IsPictureGroup(group) && HoldsPicture(exif, group))
-            groups.insert(group);
+        if (datum.tag() == kStripOffsets || datum.tag() == kTileOffsets) {
+            if (std::string group = datum.groupName(); IsPictureGroup(group))
+                groups.insert(std::move(group));
+        }
     }
     return groups;
 }
@@ -118,10 +114,15 @@ CTavValueCensus CTavValueCensus::Of(const Exiv2::Image& image)
     CTavValueCensus census;
     const Exiv2::ExifData& exif = image.exifData();
     const std::set<std::string> pictureGroups = PictureGroups(exif);
+    // Datums of one directory follow each other: the group's kind is looked up once per run.
+    std::string group;
+    Kind kind = Exif;
     for (const Exiv2::Exifdatum& datum : exif) {
-        const std::string group = datum.groupName();
+        if (std::string next = datum.groupName(); next != group) {
+            group = std::move(next);
+            kind = Exiv2::ExifTags::isMakerGroup(group) || group == "MakerNote" ? MakerNote : Exif;
+        }
         const std::string name = datum.tagName();
-        const Kind kind = Exiv2::ExifTags::isMakerGroup(group) || group == "MakerNote" ? MakerNote : Exif;
         const bool structure = pictureGroups.count(group) && Contains(kStructureTags, name);
         const bool unrecorded = !tiffBased && IsUnrecordedOutsideTiff(group, name);
         census.m_items.push_back({datum.key(), Contains(kLocatorTags, name) ? std::string() : RawValue(datum), kind,

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -469,4 +470,59 @@ TEST_F(ImageFixture, ClearingATiffKeepsItsReducedResolutionImage)
     EXPECT_TRUE(Texts(*Loaded(path), "/Exif/Image/Artist").empty());
     CTavBitmap bitmap;
     EXPECT_TRUE(DecodeTiff(Bytes(cleared), bitmap));
+}
+
+TEST_F(ImageFixture, ValuesASaveAddsItselfGiveWayWhenTheJpegSegmentIsFull)
+{
+    // The edit fits beside the maker note's preview, the computed aperture too would not: the
+    // engine would then drop the file's largest values to make room.
+    const std::string path = folder.Write(
+        "full.jpg", ReadWholeFile(std::string(TAGROVE_SAMPLES) + "/makernotes/exiv2-nikon-d70.jpg"));
+    const std::string comment = std::string(26200, 'a');
+    ASSERT_EQ(std::system(("exiv2 -M'set Exif.Photo.UserComment charset=Ascii " + comment + "' '" + path + "'").c_str()), 0);
+    {
+        const CTavImagePtr image = Loaded(path);
+        ASSERT_FALSE(Texts(*image, "/Exif/Photo/Aperture").empty());
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "X"));
+        SaveInPlace(*image);
+    }
+    const CTavImagePtr image = Loaded(path);
+    EXPECT_EQ(Texts(*image, "/Exif/Image/Artist"), std::vector<std::string>{"X"});
+    EXPECT_EQ(Texts(*image, "/Exif/Photo/UserComment"), std::vector<std::string>{comment});
+}
+
+TEST_F(ImageFixture, ClearingACrwFileSaysWhatWouldRemainAndWritesNothing)
+{
+    const std::string original = ReadWholeFile(std::string(TAGROVE_SAMPLES) + "/formats/exiv2-canon-powershot-s40.crw");
+    const std::string path = folder.Write("raw.crw", original);
+    const CTavImagePtr image = Loaded(path);
+    image->ClearMetadata();
+    image->SetMetadata({});
+    std::string reason;
+    EXPECT_EQ(SaveImageInPlace(*image, false, &reason), TAV_E_METADATA_REMAINS);
+    EXPECT_EQ(reason, "the clear would leave 20 Canon raw records readable; nothing was written");
+    EXPECT_EQ(ReadWholeFile(path), original);
+}
+
+TEST_F(ImageFixture, ClearingEverySampleLeavesNoMetadataAndTheSamePicture)
+{
+    for (const char* sample : {"cameras/gps_DSCN0010.jpg", "xmp-iptc/BlueSquare.jpg", "formats/exiv2-bug922.png",
+                               "formats/20110626_213900.psd", "formats/Reagan.tiff", "formats/Reagan.jp2",
+                               "formats/Arbitro.tiff"}) {
+        SCOPED_TRACE(sample);
+        const std::string original = ReadWholeFile(std::string(TAGROVE_SAMPLES) + "/" + sample);
+        const std::string path = folder.Write(std::filesystem::path(sample).filename().string(), original);
+        {
+            const CTavImagePtr image = Loaded(path);
+            image->ClearMetadata();
+            image->SetMetadata({});
+            std::string reason;
+            EXPECT_EQ(SaveImageInPlace(*image, false, &reason), S_OK) << reason;
+        }
+        const std::string cleared = ReadWholeFile(path);
+        EXPECT_EQ(MissingPicture(Bytes(original), Bytes(cleared)), "");
+        EXPECT_EQ(Loaded(path)->GetMetadata()->GetEntryCount(TagFamilyIptc) +
+                      Loaded(path)->GetMetadata()->GetEntryCount(TagFamilyXmp),
+                  0);
+    }
 }
