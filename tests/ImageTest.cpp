@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 using namespace TAVLib;
@@ -524,5 +525,27 @@ TEST_F(ImageFixture, ClearingEverySampleLeavesNoMetadataAndTheSamePicture)
         EXPECT_EQ(Loaded(path)->GetMetadata()->GetEntryCount(TagFamilyIptc) +
                       Loaded(path)->GetMetadata()->GetEntryCount(TagFamilyXmp),
                   0);
+    }
+}
+
+TEST_F(ImageFixture, APictureThatChangesOrGoesIsNamedWhateverTheFormat)
+{
+    const auto png = [](const CTavBitmap& bitmap) { return Testing::EncodePngFixture(bitmap, Testing::PngLayout::Rgb8); };
+    const auto tiff = [](const CTavBitmap& bitmap) {
+        return Testing::EncodeTiffFixture(bitmap, Testing::TiffLayout::Tiled);
+    };
+    const auto jpeg = [](const CTavBitmap& bitmap) {
+        std::vector<uint8_t> bytes;
+        EncodeJpeg(bitmap, 90, bytes);
+        return bytes;
+    };
+    const CTavBitmap picture = Testing::MakeQuadrantBitmap(32, 32);
+    const CTavBitmap other = Testing::MakeGradientBitmap(32, 32);
+    using Encoder = std::function<std::vector<uint8_t>(const CTavBitmap&)>;
+    for (const Encoder& encode : std::vector<Encoder>{png, tiff, jpeg}) {
+        const std::vector<uint8_t> original = encode(picture);
+        EXPECT_EQ(MissingPicture(original, original), "");
+        EXPECT_EQ(MissingPicture(original, encode(other)), "the picture data");
+        EXPECT_FALSE(FindPictureParts(original).blocks.empty());
     }
 }
