@@ -6,20 +6,26 @@ namespace TAVLib {
 
 namespace {
 
-std::string DescribeFailure(TavResult result, const std::string& unreadTag)
+std::string DescribeFailure(TavResult result, const std::string& detail)
 {
     if (result == TAV_E_FILE_CHANGED)
         return GetResultMessage(result);
-    if (result == TAV_E_METADATA_VERIFY && !unreadTag.empty())
-        return "the saved file did not read back " + unreadTag + " as written; the file was not changed";
+    if (detail.empty())
+        return std::string(GetResultMessage(result)) + "; the file was not changed";
+    if (result == TAV_E_METADATA_VERIFY)
+        return "the saved file did not read back " + detail + " as written; the file was not changed";
+    if (result == TAV_E_METADATA_LOSS)
+        return "the engine would drop " + detail + "; nothing was written";
+    if (result == TAV_E_METADATA_REMAINS)
+        return "the clear would leave " + detail + " readable; nothing was written";
     return std::string(GetResultMessage(result)) + "; the file was not changed";
 }
 
 // The new content, read back through the engine before any file is touched.
-TavResult SaveVerified(CTavImage& image, std::vector<uint8_t>& bytes, std::string& unreadTag)
+TavResult SaveVerified(CTavImage& image, std::vector<uint8_t>& bytes, std::string& detail)
 {
     const TavResult result = image.SaveToMemory(bytes);
-    return Succeeded(result) ? image.VerifySaved(bytes, &unreadTag) : result;
+    return Succeeded(result) ? image.VerifySaved(bytes, &detail) : result;
 }
 
 } // namespace
@@ -27,20 +33,20 @@ TavResult SaveVerified(CTavImage& image, std::vector<uint8_t>& bytes, std::strin
 TavResult CheckImageSave(CTavImage& image, std::string* reason)
 {
     std::vector<uint8_t> bytes;
-    std::string unreadTag;
-    TavResult result = SaveVerified(image, bytes, unreadTag);
+    std::string detail;
+    TavResult result = SaveVerified(image, bytes, detail);
     if (Succeeded(result))
         result = CheckWriteBack(image.GetPath(), {.unchangedSince = TavFileIdentity::Of(image.GetOpenedFileStatus())});
     if (Failed(result) && reason)
-        *reason = DescribeFailure(result, unreadTag);
+        *reason = DescribeFailure(result, detail);
     return result;
 }
 
 TavResult SaveImageInPlace(CTavImage& image, bool recycleReplacedFile, std::string* reason)
 {
     std::vector<uint8_t> bytes;
-    std::string unreadTag;
-    TavResult result = SaveVerified(image, bytes, unreadTag);
+    std::string detail;
+    TavResult result = SaveVerified(image, bytes, detail);
     if (Succeeded(result)) {
         TavWriteBackOptions options;
         options.recycleReplacedFile = recycleReplacedFile;
@@ -48,7 +54,7 @@ TavResult SaveImageInPlace(CTavImage& image, bool recycleReplacedFile, std::stri
         result = WriteBack(image.GetPath(), bytes, options);
     }
     if (Failed(result) && reason)
-        *reason = DescribeFailure(result, unreadTag);
+        *reason = DescribeFailure(result, detail);
     return result;
 }
 

@@ -55,14 +55,24 @@ bool MovesWithEveryWrite(const std::string& line)
     return false;
 }
 
+struct EngineValueLines {
+    // EXIF and IPTC, in the tool's order.
+    std::string exifIptc;
+    // XMP properties, sorted: the packet goes back as the file had it, in its own order. A TIFF's
+    // packet tag holds the packet's bytes and counts here too.
+    std::multiset<std::string> xmp;
+};
+
 // The exiv2 tool's key, type and value of every EXIF, IPTC and XMP datum, one per line.
-std::string EngineValues(const std::string& path)
+EngineValueLines EngineValues(const std::string& path)
 {
     std::istringstream lines(OutputOf("exiv2 -PEIXkyv '" + path + "' 2>/dev/null"));
-    std::string kept;
+    EngineValueLines kept;
     for (std::string line; std::getline(lines, line);) {
-        if (!MovesWithEveryWrite(line))
-            kept += line + "\n";
+        if (line.starts_with("Xmp.") || line.starts_with("Exif.Image.XMLPacket "))
+            kept.xmp.insert(line);
+        else if (!MovesWithEveryWrite(line))
+            kept.exifIptc += line + "\n";
     }
     return kept;
 }
@@ -178,7 +188,14 @@ TEST(EngineCoverage, AnUneditedImportKeepsWhatTheEnginesOwnRewriteKeeps)
             ASSERT_TRUE(image->GetMetadata()->SetValueFromText(registry.GetTagId("/Exif/Image/Artist"), "Z"));
             if (Failed(image->Save(ourCopy)))
                 continue;
-            EXPECT_EQ(EngineValues(ourCopy), EngineValues(engineCopy)) << file.path();
+            const EngineValueLines ours = EngineValues(ourCopy), engines = EngineValues(engineCopy);
+            EXPECT_EQ(ours.exifIptc, engines.exifIptc) << file.path();
+            // The engine's re-encoding drops some properties (an empty default language); ours keeps them.
+            std::vector<std::string> dropped;
+            std::set_difference(engines.xmp.begin(), engines.xmp.end(), ours.xmp.begin(), ours.xmp.end(),
+                                std::back_inserter(dropped));
+            EXPECT_TRUE(dropped.empty() || (dropped.size() == 1 && dropped[0].starts_with("Exif.Image.XMLPacket ")))
+                << file.path() << ": " << dropped.front();
             ++compared;
         }
     }
