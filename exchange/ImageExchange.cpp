@@ -19,12 +19,11 @@ TavResult WriteExchangeFile(const std::string& path, const std::string& bytes)
 
 template <class Apply>
 TavResult ImportExchangeFile(const std::string& path, CTavMetadata* metadata, bool* understood,
-                             TavImportReport* report, Apply apply, size_t (*longestValue)(std::string_view))
+                             TavImportReport* report, Apply apply)
 {
     std::string bytes;
     const bool read = metadata && ReadWholeFile(path, bytes, kMaxExchangeFileSize);
-    const bool tooLarge =
-        read && (bytes.size() > kMaxExchangeFileSize || longestValue(bytes) > kMaxExchangeValueSize);
+    const bool tooLarge = read && bytes.size() > kMaxExchangeFileSize;
     const bool applied = read && !tooLarge && apply(*metadata, bytes, report);
     if (understood)
         *understood = applied;
@@ -45,12 +44,12 @@ TavResult CTavImage::ExportCsv(const std::string& path, std::vector<std::string>
 
 TavResult CTavImage::ImportXml(const std::string& path, bool* understood, TavImportReport* report)
 {
-    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyXmlImport, LongestXmlValue);
+    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyXmlImport);
 }
 
 TavResult CTavImage::ImportCsv(const std::string& path, bool* understood, TavImportReport* report)
 {
-    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyCsvImport, LongestCsvValue);
+    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyCsvImport);
 }
 
 } // namespace TAVLib

@@ -20,6 +20,8 @@ struct TavImportReport {
     // Entries the file no longer lists, marked for removal.
     int32_t removed = 0;
     std::vector<TavSkippedRecord> skipped;
+    // Why the file could not be read as an exchange file, when it could not.
+    std::string unreadable;
 
     int32_t Records() const { return applied + unchanged + static_cast<int32_t>(skipped.size()); }
     bool ChangesImage() const { return applied > 0 || removed > 0; }
@@ -30,5 +32,7 @@ inline constexpr const char* kSkipReadOnly = "read-only tag";
 inline constexpr const char* kSkipXmp = "XMP is not written back";
 inline constexpr const char* kSkipUnparsable = "not a valid value for this tag";
 inline constexpr const char* kSkipMalformed = "no valid type or count";
+inline constexpr const char* kSkipBadEscape = "a backslash in the escaped value starts neither \\\\ nor \\xHH";
+inline constexpr const char* kSkipTooLarge = "value too large to import (over 64 KB)";
 
 } // namespace TAVLib

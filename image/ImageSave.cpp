@@ -52,6 +52,24 @@ std::unique_ptr<Exiv2::Value> EngineValue(int32_t family, const CTavVar& value)
     return engineValue;
 }
 
+// The value in the datum's own type when that differs only in signedness and holds the same
+// numbers (a phone's SRATIONAL latitude read as RATIONAL), else the value itself.
+std::unique_ptr<Exiv2::Value> InStoredType(std::unique_ptr<Exiv2::Value> value, const Exiv2::Metadatum& stored)
+{
+    const auto twins = [&](Exiv2::TypeId a, Exiv2::TypeId b) {
+        return (value->typeId() == a && stored.typeId() == b) || (value->typeId() == b && stored.typeId() == a);
+    };
+    if (!twins(Exiv2::unsignedLong, Exiv2::signedLong) && !twins(Exiv2::unsignedRational, Exiv2::signedRational))
+        return value;
+    std::vector<Exiv2::byte> raw(static_cast<size_t>(value->size()));
+    value->copy(raw.data(), Exiv2::littleEndian);
+    std::unique_ptr<Exiv2::Value> converted(Exiv2::Value::create(stored.typeId()).release());
+    if (converted->read(raw.data(), static_cast<long>(raw.size()), Exiv2::littleEndian) != 0 ||
+        converted->toString() != value->toString())
+        return value;
+    return converted;
+}
+
 // The occurrence-th datum with this key, or end().
 template <class Data>
 typename Data::iterator FindOccurrence(Data& data, const std::string& key, int occurrence)
@@ -134,10 +152,12 @@ std::map<std::string, uint32_t> WriteFamily(const CTavMetadata& metadata, int32_
             erases.push_back({key, entry.id, occurrence});
             continue;
         }
-        const std::unique_ptr<Exiv2::Value> value = EngineValue(family, *entry.value);
+        std::unique_ptr<Exiv2::Value> value = EngineValue(family, *entry.value);
         if (!value)
             continue;
         auto datum = FindOccurrence(data, key, occurrence);
+        if (datum != data.end())
+            value = InStoredType(std::move(value), *datum);
         if (datum != data.end() && SameValue(*datum, *value))
             continue;
         if (datum != data.end())
