@@ -102,7 +102,7 @@ ImageResult ImportInto(const std::string& file, const std::string& exchangeFile,
     }
     if (report.Records() == 0) {
         ReportError(exchangeFile, "nothing to import; the image was not changed");
-        return ImageResult::Failed;
+        return report.exportHeader ? ImageResult::Unchanged : ImageResult::Failed;
     }
     PrintImportReport(exchangeFile, report);
     // Nothing to write: a save would only rewrite what the file already holds.

@@ -155,6 +155,7 @@ bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes, TavImpor
     // Spreadsheets save UTF-8 text with one.
     if (fileBytes.starts_with(kByteOrderMark))
         fileBytes.remove_prefix(kByteOrderMark.size());
+    report->exportHeader = fileBytes.starts_with(kHeader);
     CTavOccurrenceImport import(metadata, *report, WriteLineBreaksAsSpaces);
     ForEachLine(fileBytes, [&](std::string_view line) {
         CsvPair pair;

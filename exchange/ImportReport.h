@@ -22,6 +22,9 @@ struct TavImportReport {
     std::vector<TavSkippedRecord> skipped;
     // Why the file could not be read as an exchange file, when it could not.
     std::string unreadable;
+    // The file begins as an export does (the CSV header line, the XML root "ExifExport"): one
+    // without records is the export of an image without metadata, not a file picked by mistake.
+    bool exportHeader = false;
 
     int32_t Records() const { return applied + unchanged + static_cast<int32_t>(skipped.size()); }
     bool ChangesImage() const { return applied > 0 || removed > 0; }

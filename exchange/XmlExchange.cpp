@@ -198,6 +198,7 @@ bool ApplyXmlImport(CTavMetadata& metadata, std::string_view fileBytes, TavImpor
     const tinyxml2::XMLElement* root = document.RootElement();
     if (!root)
         return true;
+    report->exportHeader = std::strcmp(root->Name(), kRootName) == 0;
     CTavOccurrenceImport import(metadata, *report);
     for (const char* name : kImportedSections) {
         if (const tinyxml2::XMLElement* section = root->FirstChildElement(name))

@@ -222,6 +222,10 @@ TEST_F(CommandLine, AnImportWithNothingToApplyLeavesTheImageAsItIs)
     const Outcome nothing = Tagrove({"import", "--csv", empty, photo});
     EXPECT_EQ(nothing.status, 1);
     EXPECT_NE(nothing.err.find(empty + ": nothing to import; the image was not changed"), std::string::npos) << nothing.err;
+    // The export of an image without metadata is no mistake.
+    const std::string noRecords = folder.Write("no-records.txt", "ExifExport ver = 2.0; program = Tagrove; "
+                                                                 "ProgramVersion = 2.0; Firm = Corvane.\r\n");
+    EXPECT_EQ(Tagrove({"import", "--csv", noRecords, photo}).status, 0);
 
     ASSERT_EQ(Tagrove({"export", "--xml", photo}).status, 0);
     const Outcome unedited = Tagrove({"import", "--xml", photo + ".xml", photo});

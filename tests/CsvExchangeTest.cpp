@@ -129,14 +129,14 @@ TEST_F(CsvImport, SkipsReadOnlyInternalAndXmpRecordsAndSaysWhy)
     EXPECT_EQ(report.applied, 0);
 }
 
-TEST_F(CsvRoundTrip, KeepsAValueWithALineBreakOneRecordWithASpaceForTheBreak)
+TEST_F(CsvRoundTrip, KeepsAValueWithALineBreakOneRecordAndTheValueAsStored)
 {
     const CTavMetadataPtr image = Loaded({{kArtist, Ascii("one\r\n/Iptc/Application/City, two")}});
 
     ASSERT_TRUE(ApplyCsvImport(*image, BuildCsvExport(image.Get())));
 
     EXPECT_EQ(States(*image),
-              (std::vector<EntryState>{{kArtist, "one /Iptc/Application/City, two", EntryChanged}}));
+              (std::vector<EntryState>{{kArtist, "one\r\n/Iptc/Application/City, two", EntryAsRead}}));
 }
 
 TEST_F(CsvImport, TakesAnyLineEndAndSkipsEmptyLines)

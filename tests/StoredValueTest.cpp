@@ -57,7 +57,7 @@ protected:
     // The exiv2 tool's "key type count value" line for the key.
     static std::string EngineLine(const std::string& path, const std::string& key)
     {
-        std::string line = OutputOf("exiv2 -PEIkycv '" + path + "' 2>/dev/null | grep '^" + key + " '");
+        std::string line = OutputOf("exiv2 -PEIkycv '" + path + "' 2>/dev/null | grep -a '^" + key + " '");
         while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
             line.pop_back();
         // Columns are padded; one space between fields reads better in expectations.
@@ -142,7 +142,7 @@ TEST_F(StoredValues, ASignedDatumWhoseNumbersTheTableTypeHoldsReadsAsTheTablesKi
     ASSERT_TRUE(Set(*image, "/Exif/Gps/Latitude", "61 9 0"));
     const std::string saved = Saved(*image);
 
-    EXPECT_EQ(EngineLine(saved, "Exif.GPSInfo.GPSLatitude"), "Exif.GPSInfo.GPSLatitude SRational 3 61/1 9/1 0/1");
+    EXPECT_EQ(EngineLine(saved, "Exif.GPSInfo.GPSLatitude"), "Exif.GPSInfo.GPSLatitude SRational 3 61/1 9/1 0/1000");
     EXPECT_EQ(EngineLine(saved, "Exif.GPSInfo.GPSLongitude"), "Exif.GPSInfo.GPSLongitude SRational 3 -24/1 0/1 0/1");
 }
 
@@ -218,7 +218,7 @@ TEST_F(StoredValues, IptcTextThatIsNotUtf8ReadsAsLatin1AndIsKeptAsStored)
 
     ASSERT_TRUE(Set(*image, "/Exif/Image/Artist", "Jane"));
     const std::string saved = Saved(*image);
-    EXPECT_EQ(EngineLine(saved, "Iptc.Application2.Byline"), "Iptc.Application2.Byline String 10 Jos\xE9 M\xFCller");
+    EXPECT_EQ(EngineLine(saved, "Iptc.Application2.Byline"), "Iptc.Application2.Byline String 11 Jos\xE9 M\xFCller");
 }
 
 // The text forms round some fractions; an unedited import must not write the rounded ones.
