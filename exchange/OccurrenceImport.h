@@ -14,9 +14,11 @@ namespace TAVLib {
 
 class CTagsRegNodeTag;
 
-// The k-th record of a tag sets the k-th entry with its id, further records append entries,
-// so a list of repeated datasets (keywords) comes back whole and in order. A record whose text
-// is the entry's own export text leaves the entry alone: the text forms round some values.
+// The k-th record of a repeatable tag sets the k-th entry with its id, further records append
+// entries, so a list of repeated datasets (keywords) comes back whole and in order. A tag that is not
+// repeatable keeps one entry, set by its last record; the report names the tags whose earlier
+// records were replaced. A record whose text is the entry's own export text leaves the entry alone:
+// the text forms round some values.
 class CTavOccurrenceImport {
 public:
     // The form an export writes a value's text in (CSV writes line breaks as spaces): a record is
@@ -34,14 +36,16 @@ public:
     void Finish();
 
 private:
-    MetadataPosition TakeNext(uint32_t id);
+    MetadataEntry* TakeNext(const CTagsRegNodeTag& tag);
+    void NoteReplaced(const CTagsRegNodeTag& tag);
     bool IsExportText(const CTagsRegNodeTag& tag, const MetadataEntry* entry, std::string_view text) const;
 
     CTavMetadata& m_target;
     TavImportReport& m_report;
     ExportForm m_exportForm;
-    // Each id's entries in order, indexed once so that a file of many records imports in linear time.
-    std::unordered_map<uint32_t, std::vector<MetadataPosition>> m_entries;
+    // Each id's entries in order (the container's list keeps their addresses), indexed once so that
+    // a file of many records imports in linear time.
+    std::unordered_map<uint32_t, std::vector<MetadataEntry*>> m_entries;
     // Records taken so far, per tag id.
     std::unordered_map<uint32_t, size_t> m_taken;
 };
