@@ -168,14 +168,17 @@ std::map<std::string, uint32_t> WriteFamily(const CTavMetadata& metadata, int32_
             continue;
         }
         std::unique_ptr<Exiv2::Value> value = EngineValue(family, *entry.value);
-        if (value && datum)
-            value = InStoredType(std::move(value), **datum);
-        if (!value || (datum && SameValue(**datum, *value)))
+        if (!value)
             continue;
-        if (datum)
-            (*datum)->setValue(value.get());
-        else
+        if (datum) {
+            const auto stored = *datum;
+            value = InStoredType(std::move(value), *stored);
+            if (SameValue(*stored, *value))
+                continue;
+            stored->setValue(value.get());
+        } else {
             added.emplace_back(key, std::move(value));
+        }
         changedKeys.emplace(key, entry.id);
     }
     EraseMarked(data, erased);
