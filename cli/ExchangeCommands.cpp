@@ -107,13 +107,15 @@ ImageResult ImportInto(const std::string& file, const std::string& exchangeFile,
         return ImageResult::Failed;
     }
     if (!understood) {
-        ReportError(exchangeFile, format == ExchangeFormat::Xml ? "cannot be read as an XML exchange file"
-                                                                : "cannot be read as a CSV exchange file");
+        const std::string reason = report.unreadable.empty() ? std::string() : ": " + report.unreadable;
+        ReportError(exchangeFile, (format == ExchangeFormat::Xml ? "cannot be read as an XML exchange file"
+                                                                 : "cannot be read as a CSV exchange file") +
+                                      reason);
         return ImageResult::Failed;
     }
     if (report.Records() == 0) {
         ReportError(exchangeFile, "nothing to import; the image was not changed");
-        return ImageResult::Failed;
+        return report.exportHeader ? ImageResult::Unchanged : ImageResult::Failed;
     }
     PrintImportReport(exchangeFile, report);
     // Nothing to write: a save would only rewrite what the file already holds.

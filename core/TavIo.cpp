@@ -250,6 +250,8 @@ TavResult CTavMemFileIo::MapWholeFile()
     struct stat info {};
     if (::fstat(m_file, &info) != 0)
         return SystemError();
+    if (S_ISREG(info.st_mode) && info.st_size == 0)
+        return TAV_E_IO_EMPTYFILE;
     if (const int reason = UnmappableReason(info))
         return ResultFromErrno(reason);
     const auto size = static_cast<size_t>(info.st_size);

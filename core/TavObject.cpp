@@ -33,6 +33,7 @@ constexpr ResultText kResultTexts[] = {
     {TAV_E_IMAGE_NOTOPEN, "TAV_E_IMAGE_NOTOPEN", "not a recognised image file"},
     {TAV_E_IO_ALREADYOPEN, "TAV_E_IO_ALREADYOPEN", "already open"},
     {TAV_E_IO_NOBUFFER, "TAV_E_IO_NOBUFFER", "no data"},
+    {TAV_E_IO_EMPTYFILE, "TAV_E_IO_EMPTYFILE", "the file is empty, so it is not an image"},
     {TAV_E_IMAGE_WRITENOTSUPPORTED, "TAV_E_IMAGE_WRITENOTSUPPORTED", "writing metadata to this image format is not supported"},
     {TAV_E_IMAGE_UNKNOWNTYPE, "TAV_E_IMAGE_UNKNOWNTYPE", "this image format is not supported"},
     {TAV_E_METADATA_READ, "TAV_E_METADATA_READ", "the metadata could not be read"},
@@ -42,7 +43,7 @@ constexpr ResultText kResultTexts[] = {
     {TAV_E_METADATA_LOSS, "TAV_E_METADATA_LOSS", "the save would lose metadata or picture data that the edit did not remove"},
     {TAV_E_METADATA_REMAINS, "TAV_E_METADATA_REMAINS", "metadata would remain readable after clearing"},
     {TAV_E_FILE_CHANGED, "TAV_E_FILE_CHANGED", "the file was changed by another program; nothing was written"},
-    {TAV_E_EXCHANGE_TOOLARGE, "TAV_E_EXCHANGE_TOOLARGE", "too large for an exchange file (more than 8 MB, or a value beyond 64 KB)"},
+    {TAV_E_EXCHANGE_TOOLARGE, "TAV_E_EXCHANGE_TOOLARGE", "too large for an exchange file (more than 64 MB)"},
     {TAV_E_THUMB_DATA, "TAV_E_THUMB_DATA", "the image data could not be read"},
     {TAV_E_THUMB_DECODE, "TAV_E_THUMB_DECODE", "the image could not be decoded"},
 };

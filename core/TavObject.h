@@ -14,6 +14,7 @@ inline constexpr TavResult TAV_E_IO_OUTOFRANGE = static_cast<TavResult>(0x800402
 inline constexpr TavResult TAV_E_IMAGE_NOTOPEN = static_cast<TavResult>(0x80040250);
 inline constexpr TavResult TAV_E_IO_ALREADYOPEN = static_cast<TavResult>(0x80040251);
 inline constexpr TavResult TAV_E_IO_NOBUFFER = static_cast<TavResult>(0x80040252);
+inline constexpr TavResult TAV_E_IO_EMPTYFILE = static_cast<TavResult>(0x80040253);
 inline constexpr TavResult TAV_E_IMAGE_WRITENOTSUPPORTED = static_cast<TavResult>(0x80040261);
 inline constexpr TavResult TAV_E_IMAGE_UNKNOWNTYPE = static_cast<TavResult>(0x80040262);
 inline constexpr TavResult TAV_E_METADATA_READ = static_cast<TavResult>(0x80040271);

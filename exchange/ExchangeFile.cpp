@@ -8,25 +8,6 @@
 
 namespace TAVLib {
 
-namespace {
-
-size_t LongestRunWithout(std::string_view bytes, std::string_view separators)
-{
-    size_t longest = 0;
-    for (size_t start = 0; start < bytes.size();) {
-        const size_t end = std::min(bytes.find_first_of(separators, start), bytes.size());
-        longest = std::max(longest, end - start);
-        start = end + 1;
-    }
-    return longest;
-}
-
-} // namespace
-
-size_t LongestCsvValue(std::string_view bytes) { return LongestRunWithout(bytes, "\r\n"); }
-
-size_t LongestXmlValue(std::string_view bytes) { return LongestRunWithout(bytes, "<>"); }
-
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit, bool followLinks)
 {
     // Non-blocking so that a FIFO cannot hang the open; regular files ignore the flag.

@@ -21,7 +21,7 @@ TavResult WriteExchangeFile(const std::string& path, const std::string& bytes)
 
 template <class Apply>
 TavResult ImportExchangeFile(const std::string& path, bool followLinks, CTavMetadata* metadata, bool* understood,
-                             TavImportReport* report, Apply apply, size_t (*longestValue)(std::string_view))
+                             TavImportReport* report, Apply apply)
 {
     std::string bytes;
     const bool read = metadata && ReadWholeFile(path, bytes, kMaxExchangeFileSize, followLinks);
@@ -30,8 +30,7 @@ TavResult ImportExchangeFile(const std::string& path, bool followLinks, CTavMeta
             *understood = false;
         return ResultFromErrno(ELOOP);
     }
-    const bool tooLarge =
-        read && (bytes.size() > kMaxExchangeFileSize || longestValue(bytes) > kMaxExchangeValueSize);
+    const bool tooLarge = read && bytes.size() > kMaxExchangeFileSize;
     const bool applied = read && !tooLarge && apply(*metadata, bytes, report);
     if (understood)
         *understood = applied;
@@ -52,14 +51,12 @@ TavResult CTavImage::ExportCsv(const std::string& path, std::vector<std::string>
 
 TavResult CTavImage::ImportXml(const std::string& path, bool* understood, TavImportReport* report, bool followLinks)
 {
-    return ImportExchangeFile(path, followLinks, m_metadata.Get(), understood, report, ApplyXmlImport,
-                              LongestXmlValue);
+    return ImportExchangeFile(path, followLinks, m_metadata.Get(), understood, report, ApplyXmlImport);
 }
 
 TavResult CTavImage::ImportCsv(const std::string& path, bool* understood, TavImportReport* report, bool followLinks)
 {
-    return ImportExchangeFile(path, followLinks, m_metadata.Get(), understood, report, ApplyCsvImport,
-                              LongestCsvValue);
+    return ImportExchangeFile(path, followLinks, m_metadata.Get(), understood, report, ApplyCsvImport);
 }
 
 } // namespace TAVLib

@@ -27,6 +27,11 @@ struct TavImportReport {
     int32_t removed = 0;
     std::vector<TavSkippedRecord> skipped;
     std::vector<TavReplacedRecords> replaced;
+    // Why the file could not be read as an exchange file, when it could not.
+    std::string unreadable;
+    // The file begins as an export does (the CSV header line, the XML root "ExifExport"): one
+    // without records is the export of an image without metadata, not a file picked by mistake.
+    bool exportHeader = false;
 
     int32_t Records() const { return applied + unchanged + static_cast<int32_t>(skipped.size()); }
     bool ChangesImage() const { return applied > 0 || removed > 0; }
@@ -37,5 +42,7 @@ inline constexpr const char* kSkipReadOnly = "read-only tag";
 inline constexpr const char* kSkipXmp = "XMP is not written back";
 inline constexpr const char* kSkipUnparsable = "not a valid value for this tag";
 inline constexpr const char* kSkipMalformed = "no valid type or count";
+inline constexpr const char* kSkipBadEscape = "a backslash in the escaped value starts neither \\\\ nor \\xHH";
+inline constexpr const char* kSkipTooLarge = "value too large to import (over 64 KB)";
 
 } // namespace TAVLib

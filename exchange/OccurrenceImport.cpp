@@ -1,13 +1,14 @@
 #include "exchange/OccurrenceImport.h"
 
+#include "exchange/ExchangeFile.h"
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
 
 namespace TAVLib {
 
-CTavOccurrenceImport::CTavOccurrenceImport(CTavMetadata& target, TavImportReport& report)
-    : m_target(target), m_report(report)
+CTavOccurrenceImport::CTavOccurrenceImport(CTavMetadata& target, TavImportReport& report, ExportForm exportForm)
+    : m_target(target), m_report(report), m_exportForm(exportForm)
 {
     for (MetadataPosition p = m_target.GetFirst(); p; m_target.GetNext(p)) {
         MetadataEntry& entry = m_target.GetEntry(p);
@@ -39,13 +40,28 @@ void CTavOccurrenceImport::NoteReplaced(const CTagsRegNodeTag& tag)
     ++found->earlierRecords;
 }
 
+bool CTavOccurrenceImport::IsExportText(const CTagsRegNodeTag& tag, const MetadataEntry* entry,
+                                        std::string_view text) const
+{
+    std::string current;
+    if (!entry || !entry->value || !tag.ValueToText(entry->value.Get(), current))
+        return false;
+    if (m_exportForm)
+        m_exportForm(current);
+    return current == text;
+}
+
 void CTavOccurrenceImport::Apply(const CTagsRegNodeTag& tag, std::string_view text)
 {
     const uint32_t id = CTagsRegistryServer::GetNodeTagId(&tag);
     MetadataEntry* entry = TakeNext(tag);
-    std::string current;
-    if (entry && entry->value && tag.ValueToText(entry->value.Get(), current) && current == text) {
+    if (IsExportText(tag, entry, text)) {
         ++m_report.unchanged;
+        return;
+    }
+    // Checked only now: an unchanged record of any size leaves its value alone.
+    if (text.size() > kMaxExchangeValueSize) {
+        m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), kSkipTooLarge});
         return;
     }
     CTavVarPtr value = m_target.ParseValue(id, entry ? entry->value.Get() : nullptr, text);

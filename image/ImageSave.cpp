@@ -53,6 +53,24 @@ std::unique_ptr<Exiv2::Value> EngineValue(int32_t family, const CTavVar& value)
     return engineValue;
 }
 
+// The value in the datum's own type when that differs only in signedness and holds the same
+// numbers (a phone's SRATIONAL latitude read as RATIONAL), else the value itself.
+std::unique_ptr<Exiv2::Value> InStoredType(std::unique_ptr<Exiv2::Value> value, const Exiv2::Metadatum& stored)
+{
+    const auto twins = [&](Exiv2::TypeId a, Exiv2::TypeId b) {
+        return (value->typeId() == a && stored.typeId() == b) || (value->typeId() == b && stored.typeId() == a);
+    };
+    if (!twins(Exiv2::unsignedLong, Exiv2::signedLong) && !twins(Exiv2::unsignedRational, Exiv2::signedRational))
+        return value;
+    std::vector<Exiv2::byte> raw(static_cast<size_t>(value->size()));
+    value->copy(raw.data(), Exiv2::littleEndian);
+    std::unique_ptr<Exiv2::Value> converted(Exiv2::Value::create(stored.typeId()).release());
+    if (converted->read(raw.data(), static_cast<long>(raw.size()), Exiv2::littleEndian) != 0 ||
+        converted->toString() != value->toString())
+        return value;
+    return converted;
+}
+
 // Each key's datums in the order of the data, found in one pass: looking every occurrence up by a
 // scan of the data made saves of many entries (thousands of keywords) quadratic.
 template <class Data>
@@ -154,12 +172,17 @@ std::map<std::string, uint32_t> WriteFamily(const CTavMetadata& metadata, int32_
             continue;
         }
         std::unique_ptr<Exiv2::Value> value = EngineValue(family, *entry.value);
-        if (!value || (datum && SameValue(**datum, *value)))
+        if (!value)
             continue;
-        if (datum)
-            (*datum)->setValue(value.get());
-        else
+        if (datum) {
+            const auto stored = *datum;
+            value = InStoredType(std::move(value), *stored);
+            if (SameValue(*stored, *value))
+                continue;
+            stored->setValue(value.get());
+        } else {
             added.emplace_back(key, std::move(value));
+        }
         changedKeys.emplace(key, entry.id);
     }
     EraseMarked(data, erased);

@@ -1,5 +1,6 @@
 #include "shell/TagroveShlExt.h"
 
+#include "exchange/ImportReport.h"
 #include "image/SaveInPlace.h"
 #include "image/WriteBack.h"
 #include "shell/DesktopSettings.h"
@@ -147,16 +148,18 @@ TavResult CTagroveShlExt::Import(ShellCommand command, CTavImage& image)
     if (!chosen)
         return S_OK;
     bool understood = false;
-    const TavResult read = command == ShellCommand::ImportXml ? image.ImportXml(*chosen, &understood)
-                                                               : image.ImportCsv(*chosen, &understood);
+    TavImportReport report;
+    const TavResult read = command == ShellCommand::ImportXml ? image.ImportXml(*chosen, &understood, &report)
+                                                               : image.ImportCsv(*chosen, &understood, &report);
     if (read == TAV_E_EXCHANGE_TOOLARGE) {
         ShowError(QStringLiteral("\"%1\" cannot be imported: %2. The image was not changed.")
                       .arg(Shown(*chosen), Reason(read)));
         return read;
     }
     if (!understood) {
-        ShowError(QStringLiteral("\"%1\" cannot be read as %2 exchange file. The image was not changed.")
-                      .arg(Shown(*chosen), format.formatName));
+        const QString reason = report.unreadable.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(report.unreadable));
+        ShowError(QStringLiteral("\"%1\" cannot be read as %2 exchange file%3. The image was not changed.")
+                      .arg(Shown(*chosen), format.formatName, reason));
         return E_INVALIDARG;
     }
     const TavResult result = CommitToFile(image);

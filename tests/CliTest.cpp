@@ -237,6 +237,10 @@ TEST_F(CommandLine, AnImportWithNothingToApplyLeavesTheImageAsItIs)
     const Outcome nothing = Tagrove({"import", "--csv", empty, photo});
     EXPECT_EQ(nothing.status, 1);
     EXPECT_NE(nothing.err.find(empty + ": nothing to import; the image was not changed"), std::string::npos) << nothing.err;
+    // The export of an image without metadata is no mistake.
+    const std::string noRecords = folder.Write("no-records.txt", "ExifExport ver = 2.0; program = Tagrove; "
+                                                                 "ProgramVersion = 2.0; Firm = Corvane.\r\n");
+    EXPECT_EQ(Tagrove({"import", "--csv", noRecords, photo}).status, 0);
 
     ASSERT_EQ(Tagrove({"export", "--xml", photo}).status, 0);
     const Outcome unedited = Tagrove({"import", "--xml", photo + ".xml", photo});
@@ -317,34 +321,58 @@ TEST_F(CommandLine, CsvExportWritesLineBreaksAsSpacesAndSaysWhere)
     EXPECT_EQ(Tagrove({"show", "--tsv", photo}).out.find("\tArtist\tMallory\n"), std::string::npos);
 }
 
-TEST_F(CommandLine, ExchangeFilesOrValuesBeyondTheLimitsAreRefusedUnparsed)
+TEST_F(CommandLine, AnEmptyFileIsReportedAsEmptyNotAsAnInvalidArgument)
+{
+    const std::string empty = folder.Write("empty.jpg", "");
+    const Outcome run = Tagrove({"show", empty});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(empty + ": the file is empty, so it is not an image"), std::string::npos) << run.err;
+}
+
+TEST_F(CommandLine, ExchangeFilesBeyondTheLimitAreRefusedUnparsed)
 {
     const std::string photo = Photo("photo.jpg");
     const std::string before = ReadWholeFile(photo);
     const std::string line = "\"/Iptc/Application/Keywords\", \"" + std::string(1000, 'k') + "\"\r\n";
     std::string manyLines;
-    while (manyLines.size() <= (8u << 20))
+    while (manyLines.size() <= (64u << 20))
         manyLines += line;
+    const std::string file = folder.Write("huge.txt", manyLines);
+    const Outcome run = Tagrove({"import", "--csv", file, photo});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(file + ": too large for an exchange file (more than 64 MB); nothing was imported"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadWholeFile(photo), before);
+}
+
+// Only a value that would be written is held to the limit, and only its record is skipped.
+TEST_F(CommandLine, AnEditedValueBeyondTheLimitIsSkippedAndTheOtherRecordsApplied)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string longArtist = std::string(70000, 'a');
     const struct {
         const char* format;
         std::string name;
         std::string content;
     } cases[] = {
-        {"--csv", "huge.txt", manyLines},
-        {"--csv", "long-value.txt", "\"/Exif/Image/Artist\", \"" + std::string(70000, 'a') + "\"\r\n"},
+        {"--csv", "long-value.txt",
+         "\"/Exif/Image/Artist\", \"" + longArtist + "\"\r\n\"/Exif/Image/Copyright\", \"Mine\"\r\n"},
         {"--xml", "long-value.xml",
          "<ExifExport><ExifInfo><Property><tag>/Exif/Image/Artist</tag><type>ascii</type><count>1</count><Value>" +
-             std::string(70000, 'a') + "</Value></Property></ExifInfo></ExifExport>"},
+             longArtist +
+             "</Value></Property><Property><tag>/Exif/Image/Copyright</tag><type>ascii</type><count>1</count>"
+             "<Value>Mine</Value></Property></ExifInfo></ExifExport>"},
     };
     for (const auto& c : cases) {
         const std::string file = folder.Write(c.name, c.content);
         const Outcome run = Tagrove({"import", c.format, file, photo});
-        EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_NE(run.err.find(file + ": too large for an exchange file (more than 8 MB, or a value beyond 64 KB); "
-                                      "nothing was imported"),
-                  std::string::npos)
+        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        EXPECT_NE(run.err.find("skipped /Exif/Image/Artist: value too large to import (over 64 KB)"), std::string::npos)
             << run.err;
-        EXPECT_EQ(ReadWholeFile(photo), before) << c.name;
+        const std::string shown = Tagrove({"show", "--tsv", photo}).out;
+        EXPECT_NE(shown.find("\tCopyright\tMine"), std::string::npos) << c.name;
+        EXPECT_EQ(shown.find("aaaaaaaa"), std::string::npos) << c.name;
     }
 }
 

@@ -1,5 +1,5 @@
-// Every EXIF datum that the exiv2 tool lists in the samples loads with its stored type and
-// count, shows, and (unless internal) exports.
+// Every EXIF datum that the exiv2 tool lists in the samples loads with its stored type (or its
+// row's, where they differ only in signedness) and count, shows, and (unless internal) exports.
 #include "ProcessOutput.h"
 #include "ScratchFolder.h"
 
@@ -79,6 +79,13 @@ EngineValueLines EngineValues(const std::string& path)
 
 bool CountsElements(int32_t type) { return type != TavTypeAscii && type != TavTypeUndefined; }
 
+// A datum whose type differs from its row's only in signedness loads as the row's type when
+// its numbers fit both, so the two compare alike.
+int32_t WithoutSignedness(int32_t type)
+{
+    return type == TavTypeSLong ? TavTypeLong : type == TavTypeSRational ? TavTypeRational : type;
+}
+
 // What the exiv2 tool lists: group, tag number, type and count of each EXIF datum.
 std::multiset<Datum> EngineListing(const std::filesystem::path& file, int& untyped)
 {
@@ -101,7 +108,7 @@ std::multiset<Datum> EngineListing(const std::filesystem::path& file, int& untyp
         }
         const int32_t ourGroup = ExifGroupFromEngine(group);
         const uint32_t tag = static_cast<uint32_t>(std::stoul(number, nullptr, 16));
-        data.insert({MakeTagId(TagFamilyExif, static_cast<uint32_t>(ourGroup), tag), code->second,
+        data.insert({MakeTagId(TagFamilyExif, static_cast<uint32_t>(ourGroup), tag), WithoutSignedness(code->second),
                      CountsElements(code->second) ? count : 0});
     }
     return data;
@@ -113,7 +120,7 @@ std::multiset<Datum> LoadedExif(const CTavMetadata& metadata)
     for (MetadataPosition p = metadata.GetFirst(TagFamilyExif); p; metadata.GetNext(p, TagFamilyExif)) {
         const MetadataEntry& entry = metadata.GetEntry(p);
         const int32_t type = entry.value->GetType();
-        data.insert({entry.id, type, CountsElements(type) ? entry.value->GetCount() : 0});
+        data.insert({entry.id, WithoutSignedness(type), CountsElements(type) ? entry.value->GetCount() : 0});
     }
     return data;
 }

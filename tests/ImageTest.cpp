@@ -3,11 +3,13 @@
 
 #include "core/TavVarPlain.h"
 #include "core/TavVarText.h"
+#include "exchange/CsvExchange.h"
 #include "image/ImagingKit.h"
 #include "image/PictureParts.h"
 #include "image/SaveInPlace.h"
 #include "image/TavImage.h"
 #include "registry/TagsRegistry.h"
+#include "registry/XmpProperties.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,7 @@ TEST_F(ImageFixture, XmpPropertiesOutsideTheTablesKeepTheirNames)
     const std::string packet =
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
         "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+        " xmlns:dwc=\"http://rs.tdwg.org/dwc/terms/\" dwc:scientificName=\"Quercus robur\""
         " xmp:Rating=\"4\" xmp:NoSuchProperty=\"x\">"
         "<dc:subject><rdf:Bag><rdf:li>sea</rdf:li><rdf:li>sky</rdf:li></rdf:Bag></dc:subject>"
         "</rdf:Description></rdf:RDF></x:xmpmeta>";
@@ -197,6 +200,13 @@ TEST_F(ImageFixture, XmpPropertiesOutsideTheTablesKeepTheirNames)
     ASSERT_TRUE(unknown);
     EXPECT_EQ(metadata.GetEntry(unknown).xmpName, "NoSuchProperty");
     EXPECT_FALSE(metadata.FindEntry(MakeTagId(TagFamilyXmp, 2, 0)));
+    // A namespace no table lists (Darwin Core): its properties under their qualified names.
+    const MetadataPosition other = metadata.FindEntry(MakeTagId(TagFamilyXmp, kXmpOtherNamespaces, 0xFFFF));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(metadata.GetEntry(other).xmpName, "dwc:scientificName");
+    const std::string csv = BuildCsvExport(&metadata);
+    EXPECT_NE(csv.find("\"/Xmp/Other Namespaces/dwc:scientificName\", \"Quercus robur\"\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\"/Xmp/Xmp/NoSuchProperty\", \"x\"\r\n"), std::string::npos) << csv;
 }
 
 TEST_F(ImageFixture, ClearingRemovesExifIptcXmpAndTheThumbnail)

@@ -358,17 +358,17 @@ TEST_F(MemFileIo, RefusesFilesThatCannotBeMapped)
     const struct {
         const char* name;
         int32_t flags;
-        int error;
+        TavResult result;
     } cases[] = {
-        {"missing", TavIoRead, ENOENT},
-        {"empty", TavIoRead, EINVAL},
-        {"folder", TavIoRead, EISDIR},
-        {"fifo", TavIoRead, EINVAL},
-        {"content", TavIoRead | TavIoWrite, EINVAL},
+        {"missing", TavIoRead, ResultFromErrno(ENOENT)},
+        {"empty", TavIoRead, TAV_E_IO_EMPTYFILE},
+        {"folder", TavIoRead, ResultFromErrno(EISDIR)},
+        {"fifo", TavIoRead, ResultFromErrno(EINVAL)},
+        {"content", TavIoRead | TavIoWrite, ResultFromErrno(EINVAL)},
     };
     for (const auto& c : cases) {
         CTavMemFileIo io(PathOf(c.name));
-        EXPECT_EQ(io.Open(c.flags), ResultFromErrno(c.error)) << c.name;
+        EXPECT_EQ(io.Open(c.flags), c.result) << c.name;
         EXPECT_FALSE(io.IsOpen()) << c.name;
         EXPECT_EQ(io.GetData(), nullptr) << c.name;
     }

@@ -9,7 +9,7 @@ packages=(
     libexiv2-dev exiv2
     libjpeg62-turbo-dev libtiff-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libtinyxml2-dev
+    libtinyxml2-dev libxml2-utils
     clang-14 libclang-rt-14-dev
     qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core desktop-file-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
