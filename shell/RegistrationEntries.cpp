@@ -147,12 +147,15 @@ std::vector<InstalledFile> NemoActions(const std::string& binary, const QString&
     return files;
 }
 
+// Never a default viewer: no InitialPreference, and hidden from KDE, whose file managers rank every
+// application of a MIME type and would put this one first when no viewer claims a preference (the
+// Dolphin page replaces it there). KDE counts a session without XDG_CURRENT_DESKTOP as KDE.
 InstalledFile PropertiesEntry(const std::string& binary, const QString& dataHome)
 {
     const QByteArray content = "[Desktop Entry]\nType=Application\nName=Tagrove Free Properties\n"
                                "Comment=Show and edit the metadata of a photo\nIcon="
                                + IconName.toLatin1() + "\nExec=" + DesktopExec(binary, " properties %f")
-                               + "\nMimeType=" + MimeTypeList() + "\nNoDisplay=true\nTerminal=false\n";
+                               + "\nMimeType=" + MimeTypeList() + "\nNoDisplay=true\nNotShowIn=KDE;\nTerminal=false\n";
     return {dataHome + QStringLiteral("/applications/tagrove-properties.desktop"), content, false};
 }
 

@@ -1,0 +1,20 @@
+# Builds the Dolphin page's own project (Qt 5) inside this build, installs it with this build's
+# `cmake --install`, and registers its tests here.
+include(ExternalProject)
+include(GNUInstallDirs)
+
+set(TAGROVE_DOLPHIN_BUILD ${CMAKE_BINARY_DIR}/dolphin)
+ExternalProject_Add(tagrove_dolphin
+    SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}
+    BINARY_DIR ${TAGROVE_DOLPHIN_BUILD}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+        -DTAGROVE_BINDIR=${CMAKE_INSTALL_FULL_BINDIR}
+        -DTAGROVE_TEST_CLI=$<TARGET_FILE:tagrove>
+        -DTAGROVE_TEST_SAMPLES=${PROJECT_SOURCE_DIR}/tests/data/samples
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+install(CODE "execute_process(COMMAND \${CMAKE_COMMAND} --install ${TAGROVE_DOLPHIN_BUILD} --prefix \${CMAKE_INSTALL_PREFIX} COMMAND_ERROR_IS_FATAL ANY)")
+
+add_test(NAME dolphin_properties_page COMMAND ${TAGROVE_DOLPHIN_BUILD}/PropertiesPageTest)
+set_tests_properties(dolphin_properties_page PROPERTIES TIMEOUT 120
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_PLUGIN_PATH=${TAGROVE_DOLPHIN_BUILD}")
