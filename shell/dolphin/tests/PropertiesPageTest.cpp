@@ -43,15 +43,21 @@ std::unique_ptr<KPropertiesDialog> OpenProperties(const QString& path)
     return std::make_unique<KPropertiesDialog>(KFileItem(QUrl::fromLocalFile(path)));
 }
 
-QWidget* PageNamed(KPropertiesDialog& dialog, const QString& name)
+KPageWidgetItem* PageItemNamed(KPropertiesDialog& dialog, const QString& name)
 {
     const auto* model = qobject_cast<const KPageWidgetModel*>(dialog.findChild<KPageWidget*>()->model());
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
         if (model->data(index).toString() == name)
-            return model->item(index)->widget();
+            return model->item(index);
     }
     return nullptr;
+}
+
+QWidget* PageNamed(KPropertiesDialog& dialog, const QString& name)
+{
+    KPageWidgetItem* item = PageItemNamed(dialog, name);
+    return item ? item->widget() : nullptr;
 }
 
 QString Status(const QWidget* page) { return page->findChild<QLabel*>(QStringLiteral("status"))->text(); }
@@ -113,6 +119,16 @@ private slots:
         QVERIFY(tags->topLevelItem(0)->isExpanded());
         QVERIFY(page->findChild<QPushButton*>(QStringLiteral("edit"))->isEnabled());
         QVERIFY(page->findChild<QLabel*>(QStringLiteral("status"))->isHidden());
+
+        // The picture of the page in the documentation, when asked for.
+        if (const QString folder = qEnvironmentVariable("TAGROVE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            dialog->setCurrentPage(PageItemNamed(*dialog, QStringLiteral("Tagrove Free")));
+            ShownValue(page, QStringLiteral("Exif"), QStringLiteral("Make"));
+            dialog->resize(dialog->sizeHint().expandedTo(QSize(640, 560)));
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            QVERIFY(dialog->grab().save(folder + QStringLiteral("/dolphin-properties-page.png")));
+        }
     }
 
     void pageIsOnlyForOneSupportedImage()
