@@ -18,7 +18,10 @@
 namespace {
 
 // Values are shown on one line; the tooltip has them as they are.
-QString OneLine(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').replace(u'\r', u' '); }
+QString OneLine(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+}
 
 } // namespace
 
