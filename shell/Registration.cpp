@@ -11,8 +11,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -190,6 +192,23 @@ QString InstallAll(const std::vector<InstalledFile>& files, const QByteArray& th
     return {};
 }
 
+// KDE keeps removed desktop entries in its service cache until the cache is rebuilt, and does not
+// notice a removed folder; a user without a cache has nothing stale and gets none made.
+void RefreshKdeServiceCache()
+{
+    const QString builder = QStandardPaths::findExecutable(QStringLiteral("kbuildsycoca5"));
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+    if (builder.isEmpty() || cache.entryList({QStringLiteral("ksycoca5_*")}, QDir::Files).isEmpty())
+        return;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(builder, {});
+    if (!process.waitForFinished(60000))
+        process.kill();
+    process.waitForFinished();
+}
+
 } // namespace
 
 RegistrationFolders RegistrationFolders::ForCurrentUser()
@@ -280,5 +299,6 @@ TavResult Unregister(const RegistrationFolders& folders, QString& error)
     QFile::remove(manifestPath);
     for (auto folder = manifest.createdFolders.crbegin(); folder != manifest.createdFolders.crend(); ++folder)
         QDir().rmdir(*folder);
+    RefreshKdeServiceCache();
     return error.isEmpty() ? S_OK : E_ACCESSDENIED;
 }

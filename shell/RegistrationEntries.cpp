@@ -151,6 +151,9 @@ std::vector<InstalledFile> NemoActions(const std::string& binary, const QString&
 
 bool IsInstalledBinary(const std::string& binary) { return binary == InstalledDesktopBinary; }
 
+// Never a default viewer: no InitialPreference, and hidden from KDE, whose file managers rank every
+// application of a MIME type and would put this one first when no viewer claims a preference (the
+// Dolphin page replaces it there). KDE counts a session without XDG_CURRENT_DESKTOP as KDE.
 // packaged: the package's entry, with the program's own icon and no file types.
 InstalledFile PropertiesEntry(const std::string& binary, const QString& dataHome, bool packaged)
 {
@@ -159,7 +162,7 @@ InstalledFile PropertiesEntry(const std::string& binary, const QString& dataHome
                                + (packaged ? QByteArrayLiteral("tagrove") : IconName.toLatin1()) + "\nExec="
                                + DesktopExec(binary, " properties %f")
                                + (packaged ? QByteArray() : "\nMimeType=" + MimeTypeList())
-                               + "\nNoDisplay=true\nTerminal=false\n";
+                               + "\nNoDisplay=true\nNotShowIn=KDE;\nTerminal=false\n";
     return {dataHome + QStringLiteral("/applications/tagrove-properties.desktop"), content, false};
 }
 

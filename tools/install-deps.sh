@@ -13,6 +13,8 @@ packages=(
     clang-14 libclang-rt-14-dev
     qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core desktop-file-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
+    libkf5kio-dev extra-cmake-modules dolphin breeze-icon-theme libkf5service-bin
+    xdg-utils libglib2.0-bin imagemagick
 )
 for option in "$@"; do
     case $option in

@@ -231,6 +231,9 @@ class RegistrationTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_binary;
+    const QByteArray m_systemPath = qgetenv("PATH");
+
+    QString SycocaLog() const { return m_root->filePath(QStringLiteral("kbuildsycoca5.log")); }
 
     QString Home(const QString& relative) const { return m_root->filePath(QStringLiteral("home/") + relative); }
     QString Data(const QString& relative) const { return Home(QStringLiteral(".local/share/") + relative); }
@@ -330,6 +333,7 @@ private slots:
         qputenv("HOME", QFile::encodeName(Home(QString())));
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_CACHE_HOME");
         const QString systemConfig = m_root->filePath(QStringLiteral("etc/xdg"));
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_root->filePath(QStringLiteral("empty")) + u':' + systemConfig));
         QVERIFY(WriteText(systemConfig + QStringLiteral("/Thunar/uca.xml"), SeedActions.toUtf8()));
@@ -338,6 +342,40 @@ private slots:
         QVERIFY(QDir().mkpath(binaryFolder));
         m_binary = binaryFolder + QStringLiteral("/tagrove-desktop");
         QVERIFY(QFile::link(QStringLiteral(TAGROVE_INVOKE_DOUBLE), m_binary));
+        // A stand-in for KDE's cache builder that records each run.
+        const QString tools = m_root->filePath(QStringLiteral("tools"));
+        QVERIFY(WriteText(tools + QStringLiteral("/kbuildsycoca5"),
+                          "#!/bin/sh\necho run >> '" + QFile::encodeName(SycocaLog()) + "'\n"));
+        QVERIFY(QFile::setPermissions(tools + QStringLiteral("/kbuildsycoca5"), QFile::ReadOwner | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(tools) + ':' + m_systemPath);
+    }
+
+    void cleanup() { qputenv("PATH", m_systemPath); }
+
+    void propertiesEntryNeverBecomesTheDefaultViewer()
+    {
+        QCOMPARE(RegisterNow(), S_OK);
+        const auto groups = ReadKeyFile(Data(QStringLiteral("applications/tagrove-properties.desktop")));
+        const auto& keys = groups.at(QStringLiteral("Desktop Entry"));
+        QCOMPARE(keys.count(QStringLiteral("InitialPreference")), size_t(0));
+        QCOMPARE(keys.at(QStringLiteral("NotShowIn")), QByteArray("KDE;"));
+        QCOMPARE(keys.at(QStringLiteral("NoDisplay")), QByteArray("true"));
+        // Defaults live in mimeapps.list, GIO's MIME index in mimeinfo.cache: registration writes neither.
+        for (const auto& [path, content] : Snapshot(Home(QString())))
+            QVERIFY2(!path.endsWith(u"mimeapps.list") && !path.endsWith(u"mimeinfo.cache"), qPrintable(path));
+    }
+
+    void unregisterRebuildsAnExistingKdeServiceCacheOnly()
+    {
+        QCOMPARE(RegisterNow(), S_OK);
+        QCOMPARE(UnregisterNow(), S_OK);
+        QVERIFY(!QFileInfo::exists(SycocaLog()));
+
+        QVERIFY(WriteText(Home(QStringLiteral(".cache/ksycoca5_en_abc")), "cache"));
+        QCOMPARE(RegisterNow(), S_OK);
+        QVERIFY(!QFileInfo::exists(SycocaLog()));
+        QCOMPARE(UnregisterNow(), S_OK);
+        QCOMPARE(Content(SycocaLog()), QByteArray("run\n"));
     }
 
     void propertiesEntryPassesDesktopFileValidate()
