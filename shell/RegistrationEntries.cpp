@@ -178,11 +178,12 @@ QString ThunarAction(const std::string& binary, const MenuCommand& command)
 
 QString InstallFolder(const QString& dataHome) { return dataHome + QStringLiteral("/tagrove"); }
 
-std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts)
+std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts,
+                                               bool withNemoActions)
 {
     std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataHome);
     for (auto&& group : {withScripts ? NautilusScripts(binary, dataHome) : std::vector<InstalledFile>(),
-                         NemoActions(binary, dataHome)})
+                         withNemoActions ? NemoActions(binary, dataHome) : std::vector<InstalledFile>()})
         files.insert(files.end(), group.begin(), group.end());
     files.push_back(PropertiesEntry(binary, dataHome));
     for (QDirIterator help(HelpResources, QDir::Files, QDirIterator::Subdirectories); help.hasNext();) {

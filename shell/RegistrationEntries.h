@@ -13,10 +13,11 @@ struct InstalledFile {
     bool executable = false;
 };
 
-// Service menus (Dolphin), scripts (Nautilus, with withScripts), actions (Nemo), the Properties
-// desktop entry and the help page, under dataHome. binary is the tagrove-desktop that every
-// command line starts.
-std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts);
+// Service menus (Dolphin), scripts (Nautilus, with withScripts), actions (Nemo, with
+// withNemoActions), the Properties desktop entry and the help page, under dataHome. binary is the
+// tagrove-desktop that every command line starts.
+std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts,
+                                               bool withNemoActions);
 
 // Thunar's custom actions, one "<action>...</action>\n" block each.
 QString BuildThunarActions(const std::string& binary);

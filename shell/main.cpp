@@ -1,4 +1,5 @@
 // tagrove-desktop: the Properties window and the file managers' commands, in a process of their own.
+#include "shell/EditCommand.h"
 #include "shell/InvokeCommand.h"
 #include "shell/PropertiesCommand.h"
 #include "shell/QtShellUi.h"
@@ -32,8 +33,11 @@ int main(int argc, char* argv[])
     }
     if (command == "properties")
         return RunProperties(rest);
+    if (command == "edit")
+        return RunEdit(rest);
     std::fputs("usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] "
                "[--tab FAMILY] [--] IMAGE\n"
+               "       tagrove-desktop edit [--] IMAGE\n"
                "       tagrove-desktop invoke export-xml|export-csv|import-xml|import-csv|clear [--] FILE...\n"
                "       tagrove-desktop register|unregister [--system]\n",
                stderr);

@@ -12,6 +12,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core desktop-file-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
+    thunar nemo nautilus libthunarx-3-dev libnemo-extension-dev libnautilus-extension-dev imagemagick
 )
 [ "${1:-}" = "--bench" ] && packages+=(libimage-exiftool-perl hyperfine linux-perf)
 

@@ -236,10 +236,18 @@ private:
     QString UcaPath() const { return Config(QStringLiteral("Thunar/uca.xml")); }
     QString Photos() const { return m_root->filePath(QStringLiteral("photos")); }
 
-    TavResult RegisterNow()
+    // The current user's folders, as if no extension module were installed on this machine.
+    static RegistrationFolders UserFolders(FileManagerExtensions extensions = {})
+    {
+        RegistrationFolders folders = RegistrationFolders::ForCurrentUser();
+        folders.extensions = std::move(extensions);
+        return folders;
+    }
+
+    TavResult RegisterNow(FileManagerExtensions extensions = {})
     {
         QString error;
-        const TavResult result = Register(QFile::encodeName(m_binary).toStdString(), RegistrationFolders::ForCurrentUser(), error);
+        const TavResult result = Register(QFile::encodeName(m_binary).toStdString(), UserFolders(std::move(extensions)), error);
         if (Failed(result))
             qWarning("%s", qPrintable(error));
         return result;
@@ -248,7 +256,7 @@ private:
     TavResult UnregisterNow()
     {
         QString error;
-        return Unregister(RegistrationFolders::ForCurrentUser(), error);
+        return Unregister(UserFolders(), error);
     }
 
     QString Photo(const QString& name)
@@ -512,6 +520,35 @@ private slots:
         const QByteArray left = Content(UcaPath());
         QVERIFY(left.contains("<unique-id>9-9</unique-id>"));
         QVERIFY(!left.contains("tagrove-"));
+    }
+
+    void installedExtensionsReplaceTheirFileManagersEntriesAndEarlierOnesComeOut()
+    {
+        QVERIFY(WriteText(UcaPath(), UserActions.toUtf8()));
+        QCOMPARE(RegisterNow(), S_OK);
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("nemo/actions/tagrove-clear.nemo_action"))));
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("nautilus/scripts/Tagrove"))));
+
+        QCOMPARE(RegisterNow({QStringLiteral("/x/thunarx-3/tagrove-thunar.so"), QStringLiteral("/x/nemo/tagrove-nemo.so"),
+                              QStringLiteral("/x/extensions-4/tagrove-nautilus.so")}),
+                 S_OK);
+        QVERIFY(!QFileInfo::exists(Data(QStringLiteral("nemo/actions/tagrove-clear.nemo_action"))));
+        QVERIFY(!QFileInfo::exists(Data(QStringLiteral("nautilus/scripts/Tagrove/Clear Exif\u2215Iptc\u2215Xmp Info"))));
+        QCOMPARE(QString::fromUtf8(Content(UcaPath())), UserActions);
+        // Dolphin and Open With have no extension here: theirs stay.
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("kio/servicemenus/tagrove-export.desktop"))));
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("applications/tagrove-properties.desktop"))));
+
+        QCOMPARE(UnregisterNow(), S_OK);
+        QCOMPARE(QString::fromUtf8(Content(UcaPath())), UserActions);
+    }
+
+    void anInstalledThunarExtensionCreatesNoActionsFile()
+    {
+        QCOMPARE(RegisterNow({QStringLiteral("/x/thunarx-3/tagrove-thunar.so"), {}, {}}), S_OK);
+        QVERIFY(!QFileInfo::exists(UcaPath()));
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("nemo/actions/tagrove-clear.nemo_action"))));
+        QCOMPARE(UnregisterNow(), S_OK);
     }
 
     void registeringTwiceLeavesOneCopyOfEverything()
