@@ -3,7 +3,11 @@
 #include "shell/fmcore/FmSelection.h"
 #include "shell/gtk3/MetadataPage.h"
 
+#include <gtk/gtk.h>
+// Some of its headers declare functions without C linkage.
+extern "C" {
 #include <thunarx/thunarx.h>
+}
 
 namespace {
 

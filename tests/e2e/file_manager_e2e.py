@@ -27,7 +27,7 @@ PAGE = "Tagrove Free"
 
 # How each file manager is started, and the name it has on the accessibility bus.
 FILE_MANAGERS = {
-    "thunar": (["thunar"], {}, "Thunar"),
+    "thunar": (["thunar"], {}, "thunar"),
     "nemo": (["nemo", "--no-desktop"], {}, "nemo"),
     "nautilus": (["nautilus", "--new-window"], {"GSK_RENDERER": "cairo", "GIO_USE_VOLUME_MONITOR": "unix"},
                  "org.gnome.Nautilus"),
@@ -44,6 +44,14 @@ def application(name):
         if app is not None and app.name == name:
             return app
     return None
+
+
+def file_manager_owner_pid():
+    """The process that owns org.freedesktop.FileManager1, or None; asks without activating anyone."""
+    owner = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                            "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                            "org.freedesktop.FileManager1"], capture_output=True, text=True, timeout=TIMEOUT)
+    return int(owner.stdout.strip("(),\n u").split()[-1]) if owner.returncode == 0 else None
 
 
 def show_properties(path):
@@ -72,6 +80,32 @@ def screenshot(folder, name):
     subprocess.run(["import", "-window", "root", os.path.join(folder, name)], check=True, timeout=TIMEOUT)
 
 
+def properties_dialog(app, path):
+    """The newest Properties window of path: "NAME Properties", or Nautilus's "Properties" naming it."""
+    name = os.path.basename(path)
+    found = None
+    for window in app:
+        if window is not None and (window.name == f"{name} Properties" or
+                                   (window.name == "Properties" and find(window, "label", name))):
+            found = window
+    return found
+
+
+def click(node):
+    """A left click in the middle of node, where a person would click."""
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(extents.x + extents.width // 2),
+                    str(extents.y + extents.height // 2), "click", "1"], check=True, timeout=TIMEOUT)
+
+
+def page_switch(dialog):
+    """What shows the "Tagrove Free" page: a tab (Thunar), a switcher button (Nemo), a row (Nautilus)."""
+    for node in walk(dialog):
+        if node.name == PAGE and node.getRoleName() in ("page tab", "radio button", "push button", "list item", "label"):
+            return node
+    return None
+
+
 def find_text(root, prefix):
     for node in walk(root):
         if node.getRoleName() == "label" and node.name.startswith(prefix):
@@ -90,8 +124,12 @@ class Run:
         self.photo = os.path.join(self.photos, "a photo.jpg")
         shutil.copyfile(os.path.join(samples, "cameras/Canon_40D.jpg"), self.photo)
         shutil.copyfile(os.path.join(samples, "cameras/Nikon_D70.jpg"), os.path.join(self.photos, "b.jpg"))
-        self.damaged = os.path.join(self.damaged_folder, "damaged.jpg")
-        shutil.copyfile(os.path.join(samples, "bad/corrupted.jpg"), self.damaged)
+        self.damaged = os.path.join(self.damaged_folder, "damaged.crw")
+        shutil.copyfile(os.path.join(samples, "bad/issue_1097_poc.crw"), self.damaged)
+        # Nemo's folder exists only once a package puts a module there.
+        self.created_dir = not os.path.isdir(extension_dir)
+        os.makedirs(extension_dir, exist_ok=True)
+        self.extension_dir = extension_dir
         self.installed = os.path.join(extension_dir, os.path.basename(module))
         shutil.copyfile(module, self.installed)
         command, extra, self.bus_name = FILE_MANAGERS[manager]
@@ -106,32 +144,38 @@ class Run:
 
     def start(self):
         self.process = subprocess.Popen(self.command + [self.photos], env=self.env, cwd=self.work)
-        return wait_for(f"{self.bus_name} on the accessibility bus", lambda: application(self.bus_name))
+        return wait_for(f"{self.bus_name} on the accessibility bus", lambda: self.living() and application(self.bus_name))
+
+    def living(self):
+        """True while the file manager runs; stops every wait at once when it has ended."""
+        if not self.alive():
+            raise SystemExit(f"{self.manager} ended with status {self.process.returncode}")
+        return True
 
     def alive(self):
         return self.process.poll() is None
 
     def open_page(self, app, path):
+        # Called before the file manager owns the name, D-Bus would start another one that has it.
+        wait_for(f"{self.manager} to own org.freedesktop.FileManager1",
+                 lambda: self.living() and file_manager_owner_pid() == self.process.pid)
         opened = time.monotonic()
         show_properties(path)
-        tab = wait_for(f'the "{PAGE}" page of {os.path.basename(path)}', lambda: self.page_tab(app))
+        dialog = wait_for(f"the Properties dialog of {os.path.basename(path)}",
+                          lambda: self.living() and properties_dialog(app, path))
+        tab = wait_for(f'the "{PAGE}" page', lambda: self.living() and page_switch(dialog))
         if tab.getRoleName() == "page tab":
             select_tab(tab)
-        return tab, opened
+        elif tab.getRoleName() == "radio button":
+            press(tab)
+        else:
+            click(tab)
+        return dialog, opened
 
-    def page_tab(self, app):
-        """The newest "Tagrove Free" tab (Thunar, Nemo) or row (Nautilus)."""
-        found = None
-        for node in walk(app):
-            if node.name == PAGE and node.getRoleName() in ("page tab", "push button", "list item", "label"):
-                found = node
-        return found
-
-    def read_make_and_model(self, app, tab):
-        root = tab if tab.getRoleName() == "page tab" else app
-        exif = wait_for("the Exif tab", lambda: find(root, "page tab", "Exif")) if tab.getRoleName() == "page tab" else None
-        if exif is not None:
-            select_tab(exif)
+    def read_make_and_model(self, dialog):
+        if self.manager != "nautilus":  # Nautilus lists every family in one section
+            select_tab(wait_for("the Exif tab", lambda: find(dialog, "page tab", "Exif")))
+        root = dialog
         make = wait_for("the Make row", lambda: cell_after(root, "Make"))
         model = wait_for("the Model row", lambda: cell_after(root, "Model"))
         return make, model
@@ -158,30 +202,32 @@ class Run:
             except subprocess.TimeoutExpired:
                 self.process.kill()
         os.remove(self.installed)
+        if self.created_dir:
+            os.rmdir(self.extension_dir)
 
 
 def check_page(run, app):
-    tab, opened = run.open_page(app, run.photo)
-    make, model = run.read_make_and_model(app, tab)
+    dialog, opened = run.open_page(app, run.photo)
+    make, model = run.read_make_and_model(dialog)
     shown = time.monotonic()
     print(f"{run.manager}: page data shown {1000 * (shown - opened):.0f} ms after the D-Bus call")
     assert make == exiv2_value(run.photo, "Exif.Image.Make"), f"Make {make!r}"
     assert model == exiv2_value(run.photo, "Exif.Image.Model"), f"Model {model!r}"
     screenshot(run.shots, f"{run.manager}-page.png")
     print(f"ok: {run.manager} shows Make {make!r} and Model {model!r} as exiv2 reads them")
-    return tab
+    return dialog
 
 
-def check_edit(run, tab):
-    press(wait_for('"Edit Exif/Iptc"', lambda: find(tab, "push button", "Edit Exif/Iptc")))
+def check_edit(run, dialog):
+    press(wait_for('"Edit Exif/Iptc"', lambda: find(dialog, "push button", "Edit Exif/Iptc")))
     editor = wait_for('the window "Edit Properties"', lambda: application_window("Edit Properties"))
     artist = wait_for('the field "Artist"', lambda: find(editor, "text", "Artist"))
     type_into("Edit Properties", artist, ARTIST)
     press(find(editor, "push button", "OK"))
     wait_for("the artist in the file", lambda: exiv2_value(run.photo, "Exif.Image.Artist") == ARTIST)
-    exif = wait_for("the Exif tab after the reload", lambda: find(tab, "page tab", "Exif"))
+    exif = wait_for("the Exif tab after the reload", lambda: find(dialog, "page tab", "Exif"))
     select_tab(exif)
-    wait_for("the edited artist on the page", lambda: cell_after(tab, "Artist") == ARTIST)
+    wait_for("the edited artist on the page", lambda: cell_after(dialog, "Artist") == ARTIST)
     print(f"ok: {run.manager}'s page shows the artist saved through the editor")
 
 
@@ -211,8 +257,9 @@ def check_export(run, app):
 
 
 def check_damaged(run, app):
-    run.open_page(app, run.damaged)
-    text = wait_for("the failure text", lambda: find_text(app, "The metadata of damaged.jpg could not be read: "))
+    dialog, _ = run.open_page(app, run.damaged)
+    text = wait_for("the failure text",
+                    lambda: run.living() and find_text(dialog, "The metadata of damaged.crw could not be read: "))
     assert run.alive(), f"{run.manager} ended on the damaged photo"
     screenshot(run.shots, f"{run.manager}-damaged.png")
     print(f"ok: {run.manager} lives on and the page says: {text}")
@@ -220,7 +267,10 @@ def check_damaged(run, app):
 
 def main():
     manager, module, extension_dir, cli, desktop, samples, shots = sys.argv[1:8]
-    if not os.access(extension_dir, os.W_OK):
+    existing = extension_dir
+    while not os.path.isdir(existing):
+        existing = os.path.dirname(existing)
+    if not os.access(existing, os.W_OK):
         print(f"skipped: {extension_dir} cannot be written, so {manager} cannot load the module")
         return 77
     display = start_display()
@@ -230,9 +280,9 @@ def main():
     app = None
     try:
         app = run.start()
-        tab = check_page(run, app)
-        if tab.getRoleName() == "page tab":
-            check_edit(run, tab)
+        dialog = check_page(run, app)
+        if manager != "nautilus":
+            check_edit(run, dialog)
         check_damaged(run, app)
         check_export(run, app)
         return 0

@@ -113,9 +113,9 @@ std::optional<MetadataReading> ReadToEnd(const std::string& path, const ChildLim
 TEST(MetadataReader, ADamagedPhotoOrAHangingReaderGivesThePagesFailureText)
 {
     g_setenv("TAGROVE_CLI", TAGROVE_CLI, TRUE);
-    const std::optional<MetadataReading> damaged = ReadToEnd(TAGROVE_TEST_DATA "/samples/bad/corrupted.jpg");
+    const std::optional<MetadataReading> damaged = ReadToEnd(TAGROVE_TEST_DATA "/samples/bad/issue_1097_poc.crw");
     ASSERT_TRUE(damaged);
-    EXPECT_TRUE(damaged->failure.starts_with("The metadata of corrupted.jpg could not be read: ")) << damaged->failure;
+    EXPECT_TRUE(damaged->failure.starts_with("The metadata of issue_1097_poc.crw could not be read: ")) << damaged->failure;
     EXPECT_EQ(damaged->failure.find("tagrove: "), std::string::npos) << damaged->failure;
 
     const std::optional<MetadataReading> good = ReadToEnd(TAGROVE_TEST_DATA "/samples/cameras/Nikon_D70.jpg");

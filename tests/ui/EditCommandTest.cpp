@@ -57,7 +57,6 @@ private slots:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-        UseTagRegistry();
     }
 
     void badArgumentsAreAUsageError_data()
@@ -78,9 +77,9 @@ private slots:
     {
         const PhotoCopy photo("cameras/Canon_40D.jpg");
         ModalScript script({TypeArtistAndConfirm("Ann Example")});
-        QCOMPARE(RunEdit({"--", photo.Path()}), 0);
+        QCOMPARE(RunEdit(Arguments{"--", photo.Path()}), 0);
         QVERIFY(script.Done());
-        QCOMPARE(photo.TagText("/Exif/Image/Artist"), std::string("Ann Example"));
+        QCOMPARE(photo.ExivValue("Exif.Image.Artist"), QStringLiteral("Ann Example"));
     }
 
     void aFailedSaveShowsItsBoxAndLeavesThePhotoAsItWas()
@@ -89,7 +88,7 @@ private slots:
         const QByteArray original = ReadAll(photo.Path());
         QString message;
         ModalScript script({TypeArtistAndConfirm("Lost"), KeepMessage(message)});
-        QCOMPARE(RunEdit({photo.Path()}), 0);
+        QCOMPARE(RunEdit(Arguments{photo.Path()}), 0);
         QVERIFY(script.Done());
         QVERIFY2(message.startsWith(QStringLiteral("Tagrove Free|exiv2-canon-powershot-s40.crw could not be saved: ")),
                  qPrintable(message));
@@ -105,7 +104,7 @@ private slots:
         file.close();
         QString message;
         ModalScript script({KeepMessage(message)});
-        QCOMPARE(RunEdit({QFile::encodeName(notImage).toStdString()}), 1);
+        QCOMPARE(RunEdit(Arguments{QFile::encodeName(notImage).toStdString()}), 1);
         QCOMPARE(message, QStringLiteral("Tagrove Free|The metadata of notes.jpg could not be read."));
     }
 

@@ -622,7 +622,7 @@ private slots:
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(systemConfig));
         QVERIFY(QDir().mkpath(shared));
         const auto before = Snapshot(m_root->path());
-        RegistrationFolders folders{shared, QString(), {systemConfig}, true};
+        RegistrationFolders folders{shared, QString(), {systemConfig}, true, {}};
         QString error;
 
         QCOMPARE(Register(QFile::encodeName(m_binary).toStdString(), folders, error), S_OK);
