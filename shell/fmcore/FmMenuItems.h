@@ -1,7 +1,8 @@
 // The menu model turned into a file manager's menu items. Thunar, Nemo and Nautilus have the same
 // menu-item API under different names; Api maps it:
 //   Api::Item, Api::Menu, NewItem(name, label, tip, icon), NewMenu(), Append(menu, item),
-//   SetSubmenu(item, menu).
+//   SetSubmenu(item, menu), and FlatSubmenus: true where submenus of extensions do not show (Nemo 5),
+//   so that their entries go to the top level as "Submenu: Entry".
 #pragma once
 
 #include "shell/fmcore/FmMenu.h"
@@ -43,8 +44,14 @@ template <class Api>
 GList* NewMenuItems(const std::vector<std::string>& files)
 {
     GList* items = nullptr;
-    for (const FmMenuEntry& entry : FileManagerMenu())
-        items = g_list_append(items, NewMenuItem<Api>(entry, files));
+    for (const FmMenuEntry& entry : FileManagerMenu()) {
+        if (!Api::FlatSubmenus || entry.children.empty()) {
+            items = g_list_append(items, NewMenuItem<Api>(entry, files));
+            continue;
+        }
+        for (const FmMenuEntry& child : entry.children)
+            items = g_list_append(items, NewMenuItem<Api>({entry.label + ": " + child.label, child.commandName, {}}, files));
+    }
     return items;
 }
 

@@ -15,6 +15,7 @@ namespace {
 struct NautilusMenuApi {
     using Item = NautilusMenuItem;
     using Menu = NautilusMenu;
+    static constexpr bool FlatSubmenus = false;
     static Item* NewItem(const char* name, const char* label, const char* tip, const char* icon)
     {
         return nautilus_menu_item_new(name, label, tip, icon);

@@ -12,6 +12,7 @@ namespace {
 struct NemoMenuApi {
     using Item = NemoMenuItem;
     using Menu = NemoMenu;
+    static constexpr bool FlatSubmenus = true;
     static Item* NewItem(const char* name, const char* label, const char* tip, const char* icon)
     {
         return nemo_menu_item_new(name, label, tip, icon);

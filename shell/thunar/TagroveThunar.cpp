@@ -14,6 +14,7 @@ namespace {
 struct ThunarMenuApi {
     using Item = ThunarxMenuItem;
     using Menu = ThunarxMenu;
+    static constexpr bool FlatSubmenus = false;
     static Item* NewItem(const char* name, const char* label, const char* tip, const char* icon)
     {
         return thunarx_menu_item_new(name, label, tip, icon);
