@@ -172,6 +172,8 @@ class Run:
         show_properties(path)
         dialog = wait_for(f"the Properties dialog of {os.path.basename(path)}",
                           lambda: self.living() and properties_dialog(app, path))
+        print(f"{self.manager}: dialog on the accessibility bus {1000 * (time.monotonic() - opened):.0f} ms after the"
+              " D-Bus call")
         tab = wait_for(f'the "{PAGE}" page', lambda: self.living() and page_switch(dialog))
         if tab.getRoleName() == "page tab":
             select_tab(tab)
