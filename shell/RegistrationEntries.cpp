@@ -193,11 +193,12 @@ QString RegisteredHelpFolder(const std::string& binary, const QString& dataHome)
     return IsInstalledBinary(binary) ? InstalledHelpFolder() : InstallFolder(dataHome);
 }
 
-std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts)
+std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts,
+                                               bool withNemoActions)
 {
     std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataHome);
     for (auto&& group : {withScripts ? NautilusScripts(binary, dataHome) : std::vector<InstalledFile>(),
-                         NemoActions(binary, dataHome)})
+                         withNemoActions ? NemoActions(binary, dataHome) : std::vector<InstalledFile>()})
         files.insert(files.end(), group.begin(), group.end());
     files.push_back(PropertiesEntry(binary, dataHome, false));
     if (IsInstalledBinary(binary))
@@ -213,8 +214,6 @@ std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const 
 std::vector<InstalledFile> BuildPackagedFiles(const std::string& binary, const QString& dataDir)
 {
     std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataDir);
-    const std::vector<InstalledFile> nemo = NemoActions(binary, dataDir);
-    files.insert(files.end(), nemo.begin(), nemo.end());
     files.push_back(PropertiesEntry(binary, dataDir, true));
     return files;
 }

@@ -14,7 +14,8 @@ packages=(
     qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core desktop-file-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
     libkf5kio-dev extra-cmake-modules dolphin breeze-icon-theme libkf5service-bin
-    xdg-utils libglib2.0-bin imagemagick
+    xdg-utils libglib2.0-bin
+    thunar nemo nautilus libthunarx-3-dev libnemo-extension-dev libnautilus-extension-dev imagemagick
 )
 for option in "$@"; do
     case $option in

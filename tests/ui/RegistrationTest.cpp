@@ -241,10 +241,18 @@ private:
     QString UcaPath() const { return Config(QStringLiteral("Thunar/uca.xml")); }
     QString Photos() const { return m_root->filePath(QStringLiteral("photos")); }
 
-    TavResult RegisterNow()
+    // The current user's folders, as if no extension module were installed on this machine.
+    static RegistrationFolders UserFolders(FileManagerExtensions extensions = {})
+    {
+        RegistrationFolders folders = RegistrationFolders::ForCurrentUser();
+        folders.extensions = std::move(extensions);
+        return folders;
+    }
+
+    TavResult RegisterNow(FileManagerExtensions extensions = {})
     {
         QString error;
-        const TavResult result = Register(QFile::encodeName(m_binary).toStdString(), RegistrationFolders::ForCurrentUser(), error);
+        const TavResult result = Register(QFile::encodeName(m_binary).toStdString(), UserFolders(std::move(extensions)), error);
         if (Failed(result))
             qWarning("%s", qPrintable(error));
         return result;
@@ -253,7 +261,7 @@ private:
     TavResult UnregisterNow()
     {
         QString error;
-        return Unregister(RegistrationFolders::ForCurrentUser(), error);
+        return Unregister(UserFolders(), error);
     }
 
     QString Photo(const QString& name)
@@ -554,6 +562,35 @@ private slots:
         QVERIFY(!left.contains("tagrove-"));
     }
 
+    void installedExtensionsReplaceTheirFileManagersEntriesAndEarlierOnesComeOut()
+    {
+        QVERIFY(WriteText(UcaPath(), UserActions.toUtf8()));
+        QCOMPARE(RegisterNow(), S_OK);
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("nemo/actions/tagrove-clear.nemo_action"))));
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("nautilus/scripts/Tagrove"))));
+
+        QCOMPARE(RegisterNow({QStringLiteral("/x/thunarx-3/tagrove-thunar.so"), QStringLiteral("/x/nemo/tagrove-nemo.so"),
+                              QStringLiteral("/x/extensions-4/tagrove-nautilus.so")}),
+                 S_OK);
+        QVERIFY(!QFileInfo::exists(Data(QStringLiteral("nemo/actions/tagrove-clear.nemo_action"))));
+        QVERIFY(!QFileInfo::exists(Data(QStringLiteral("nautilus/scripts/Tagrove/Clear Exif\u2215Iptc\u2215Xmp Info"))));
+        QCOMPARE(QString::fromUtf8(Content(UcaPath())), UserActions);
+        // Dolphin and Open With have no extension here: theirs stay.
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("kio/servicemenus/tagrove-export.desktop"))));
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("applications/tagrove-properties.desktop"))));
+
+        QCOMPARE(UnregisterNow(), S_OK);
+        QCOMPARE(QString::fromUtf8(Content(UcaPath())), UserActions);
+    }
+
+    void anInstalledThunarExtensionCreatesNoActionsFile()
+    {
+        QCOMPARE(RegisterNow({QStringLiteral("/x/thunarx-3/tagrove-thunar.so"), {}, {}}), S_OK);
+        QVERIFY(!QFileInfo::exists(UcaPath()));
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("nemo/actions/tagrove-clear.nemo_action"))));
+        QCOMPARE(UnregisterNow(), S_OK);
+    }
+
     void registeringTwiceLeavesOneCopyOfEverything()
     {
         QCOMPARE(RegisterNow(), S_OK);
@@ -639,7 +676,7 @@ private slots:
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(systemConfig));
         QVERIFY(QDir().mkpath(shared));
         const auto before = Snapshot(m_root->path());
-        RegistrationFolders folders{shared, QString(), {systemConfig}, true};
+        RegistrationFolders folders{shared, QString(), {systemConfig}, true, {}};
         QString error;
 
         QCOMPARE(Register(QFile::encodeName(m_binary).toStdString(), folders, error), S_OK);
@@ -688,8 +725,7 @@ private slots:
             QVERIFY(WriteText(file.path, file.content));
         }
         QVERIFY(paths.contains(QStringLiteral("kio/servicemenus/tagrove-export.desktop")));
-        QVERIFY(paths.contains(QStringLiteral("nemo/actions/tagrove-clear.nemo_action")));
-        QVERIFY(!paths.join(u' ').contains(u"nautilus") && !paths.join(u' ').contains(u"TagroveFree"));
+        QVERIFY(!paths.join(u' ').contains(u"nemo") && !paths.join(u' ').contains(u"nautilus") && !paths.join(u' ').contains(u"TagroveFree"));
         const auto keys = ReadKeyFile(share + QStringLiteral("/applications/tagrove-properties.desktop"))
                               .at(QStringLiteral("Desktop Entry"));
         QVERIFY(!keys.contains(QStringLiteral("MimeType")));
