@@ -448,7 +448,7 @@ private slots:
         const std::vector<RecordedMessage> boxes =
             RunEntry(manager, QStringLiteral("import-xml"), {name}, photo + QStringLiteral(".xml"));
         QCOMPARE(boxes.size(), size_t(1));
-        QCOMPARE(boxes[0].text, QStringLiteral("Import completed."));
+        QCOMPARE(boxes[0].text, QStringLiteral("Imported %1.xml into %1.").arg(name));
         QVERIFY(Content(photo) != cleared);
     }
 

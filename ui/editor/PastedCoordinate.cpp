@@ -107,11 +107,10 @@ char ReferenceOf(const WrittenCoordinate& written, CoordinateAxis axis)
     if (written.letter)
         return written.letter;
     const bool latitude = axis == CoordinateAxis::Latitude;
+    // Maps write the southern and western halves with a minus and leave the others unsigned.
     if (written.sign == '-')
         return latitude ? 'S' : 'W';
-    if (written.sign == '+')
-        return latitude ? 'N' : 'E';
-    return 0;
+    return latitude ? 'N' : 'E';
 }
 
 std::optional<PastedCoordinate> ToCoordinate(const WrittenCoordinate& written, CoordinateAxis axis)
@@ -156,4 +155,16 @@ std::optional<PastedCoordinate> ReadPastedCoordinate(std::string_view text, Coor
     if (chosen->letter && IsLatitudeLetter(chosen->letter) != wantLatitude)
         return std::nullopt;
     return ToCoordinate(*chosen, axis);
+}
+
+std::optional<PastedPair> ReadPastedPair(std::string_view text)
+{
+    std::vector<WrittenCoordinate> coordinates;
+    if (!SplitCoordinates(WithoutGeoScheme(text), coordinates) || coordinates.size() != 2)
+        return std::nullopt;
+    const std::optional<PastedCoordinate> latitude = ReadPastedCoordinate(text, CoordinateAxis::Latitude);
+    const std::optional<PastedCoordinate> longitude = ReadPastedCoordinate(text, CoordinateAxis::Longitude);
+    if (!latitude || !longitude)
+        return std::nullopt;
+    return PastedPair{*latitude, *longitude};
 }
