@@ -87,6 +87,9 @@ private slots:
         }
         int readOnly = 0;
         for (QLineEdit* edit : editor.findChildren<QLineEdit*>()) {
+            // The fields themselves, not the line edits inside the time pickers.
+            if (!edit->objectName().startsWith(QStringLiteral("/Exif/")))
+                continue;
             const QAccessible::State state = QAccessible::queryAccessibleInterface(edit)->state();
             QVERIFY2(state.editable != edit->isReadOnly(), qPrintable(AccessibleName(edit)));
             QCOMPARE(bool(state.readOnly), edit->isReadOnly());

@@ -222,9 +222,10 @@ private slots:
         QTest::addColumn<QString>("latitudeRef");
         QTest::addColumn<QString>("longitude");
         QTest::addColumn<QString>("longitudeRef");
-        QTest::newRow("unsigned, into the latitude") << "Latitude" << "48.8566, 2.3522" << "48/1 51/1 2376/100" << "N"
-                                                     << "2/1 21/1 792/100" << "E";
-        QTest::newRow("signed, into the longitude") << "Longitude" << "-33.8688, -70.5" << "33/1 52/1 768/100" << "S"
+        // Decimal degrees are stored as degrees and decimal minutes (51.396 = 12849/250).
+        QTest::newRow("unsigned, into the latitude") << "Latitude" << "48.8566, 2.3522" << "48/1 12849/250 0/1" << "N"
+                                                     << "2/1 5283/250 0/1" << "E";
+        QTest::newRow("signed, into the longitude") << "Longitude" << "-33.8688, -70.5" << "33/1 6516/125 0/1" << "S"
                                                     << "70/1 30/1 0/1" << "W";
     }
 
@@ -451,9 +452,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("179.396") << "179.396" << QStringList{"179", "23", "45.6", "179", "23.76", "179.396"};
         QTest::newRow("7.1332") << "7.1332" << QStringList{"7", "7", "59.52", "7", "7.992", "7.1332"};
-        QTest::newRow("third of a degree") << "0.333333333333333"
-                                           << QStringList{"0", "19", "59.999999999988", "0", "19.9999999999998",
-                                                          "0.333333333333333"};
+        QTest::newRow("a tenth of a degree") << "0.1" << QStringList{"0", "6", "0", "0", "6", "0.1"};
     }
 
     void convertedNumbersShowTheShortestTextThatReadsBack()

@@ -462,12 +462,20 @@ private slots:
     {
         CEditDateTimeDlg dates;
         dates.SetImageDate(ExifDate("2010:05:01 12:00:00").Get());
+        // The control Tab moves to from a control (a picker's own line edit stands for the picker).
+        const auto nextStop = [](QWidget* from) {
+            QWidget* next = from->nextInFocusChain();
+            while (!(next->focusPolicy() & Qt::TabFocus) || from->isAncestorOf(next))
+                next = next->nextInFocusChain();
+            return next;
+        };
+        const auto is = [](QWidget* stop, QWidget* expected) { return stop == expected || expected->isAncestorOf(stop); };
         QWidget* setRadio = FindNamed<QRadioButton>(&dates, "Set up new (date / time)");
-        QCOMPARE(setRadio->nextInFocusChain(), static_cast<QWidget*>(dates.DatePicker()));
-        QWidget* afterDate = dates.DatePicker()->nextInFocusChain();
-        while (afterDate->focusPolicy() == Qt::NoFocus || afterDate->isAncestorOf(dates.DatePicker()))
-            afterDate = afterDate->nextInFocusChain();
-        QCOMPARE(afterDate, static_cast<QWidget*>(dates.TimePicker(CEditDateTimeDlg::SetNew)));
+        QWidget* addRadio = FindNamed<QRadioButton>(&dates, "Add to current time (days / hh:mm:ss)");
+        QVERIFY(is(nextStop(setRadio), dates.DatePicker()));
+        QVERIFY(is(nextStop(dates.DatePicker()), dates.TimePicker(CEditDateTimeDlg::SetNew)));
+        QVERIFY(is(nextStop(dates.TimePicker(CEditDateTimeDlg::SetNew)), addRadio));
+        QVERIFY(is(nextStop(addRadio), dates.DayCount(CEditDateTimeDlg::Add)));
     }
 
     void aShiftOpensInItsModeWithItsSpanAndTheOtherGroupsDisabled()

@@ -4,6 +4,7 @@
 #include "registry/TagsRegistry.h"
 #include "ui/editor/EditorBeep.h"
 #include "ui/editor/EditorIcons.h"
+#include "ui/editor/ReadOnlyEditAccessible.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,12 +149,12 @@ QWidget* CEditMetaDlgPage::CreateControl(FieldRecord& field)
     case FieldKind::Text:
     case FieldKind::DateTime:
     case FieldKind::Coordinate: {
-        auto* edit = new QLineEdit(this);
+        const bool readOnly = field.def->kind != FieldKind::Text;
+        QLineEdit* edit = readOnly ? new CReadOnlyLineEdit(this) : new QLineEdit(this);
         // Whatever the tag holds is kept: the image's save says when it is too long for the file.
         edit->setMaxLength(std::numeric_limits<int>::max());
-        edit->setReadOnly(field.def->kind != FieldKind::Text);
         // The keys that open a drop-down open the row's dialog instead of pressing OK.
-        if (edit->isReadOnly())
+        if (readOnly)
             edit->installEventFilter(this);
         field.edit = edit;
         break;
