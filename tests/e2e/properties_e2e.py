@@ -120,10 +120,20 @@ def copy_to_clipboard(window_title, field, text):
     subprocess.run(["xdotool", "key", "ctrl+a", "ctrl+c", "BackSpace"], check=True, timeout=TIMEOUT)
 
 
+def key_into(window_title, field, key):
+    subprocess.run(["xdotool", "search", "--sync", "--name", f"^{window_title}$", "windowfocus", "--sync"],
+                   check=True, timeout=TIMEOUT)
+    field.queryComponent().grabFocus()
+    wait_for("the field's focus", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
+    subprocess.run(["xdotool", "key", key], check=True, timeout=TIMEOUT)
+
+
 def paste_pair_into_latitude(editor):
-    """On the GPS page: the latitude's dialog, its Paste button, OK."""
+    """On the GPS page: Enter on the read-only latitude opens its dialog (a tool button's action would
+    wait for the modal dialog to close before it answers), then Paste and OK."""
     press(wait_for('the tab "Exif GPS"', lambda: find(editor, "page tab", "Exif GPS")))
-    press(wait_for('"Edit Latitude"', lambda: find(editor, "push button", "Edit Latitude")))
+    latitude = wait_for('the field "Latitude"', lambda: find(editor, "text", "Latitude"))
+    key_into("Edit Properties", latitude, "Return")
     coordinates = wait_for('the window "Edit Coordinates"', lambda: top_window("Edit Coordinates"))
     press(find(coordinates, "push button", "Paste"))
     press(find(coordinates, "push button", "OK"))
@@ -187,7 +197,8 @@ def main():
         position = {key: exif_value(photo, "Exif.GPSInfo." + key)
                     for key in ("GPSLatitudeRef", "GPSLatitude", "GPSLongitudeRef", "GPSLongitude")}
         assert position["GPSLatitudeRef"] == "N" and position["GPSLongitudeRef"] == "E", position
-        assert position["GPSLatitude"].startswith("48/1 51/1 ") and position["GPSLongitude"].startswith("2/1 21/1 "), \
+        # Decimal degrees are stored as degrees and decimal minutes: 51.396' and 21.132'.
+        assert position["GPSLatitude"] == "48/1 12849/250 0/1" and position["GPSLongitude"] == "2/1 5283/250 0/1", \
             position
         press(find(sheet, "push button", "OK"))
         status = viewer.wait(timeout=TIMEOUT)
