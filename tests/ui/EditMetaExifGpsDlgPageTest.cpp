@@ -522,7 +522,8 @@ private slots:
         add("marked decimals with a comma", QStringLiteral("48.8566° N, 2.3522° E"), longitude,
             CEditGpsCoordDlg::Decimal, "2.3522", 'E');
         add("geo URI", "geo:48.8566,2.3522;u=35", latitude, CEditGpsCoordDlg::Decimal, "48.8566", 'N');
-        add("single decimal", " 12.5 ", longitude, CEditGpsCoordDlg::Decimal, "12.5", 'E');
+        // A single unsigned number leaves the hemisphere as it is.
+        add("single decimal", " 12.5 ", longitude, CEditGpsCoordDlg::Decimal, "12.5", 0);
         add("single marked", QStringLiteral("151\u00B012'33\"E"), longitude, CEditGpsCoordDlg::DegMinSec,
             "151.209166666667", 'E');
     }

@@ -409,8 +409,11 @@ void CEditGpsCoordDlg::PasteCoordinate()
     }
     ApplyPasted(*pasted);
     m_pastedOther.reset();
-    if (const std::optional<PastedPair> pair = ReadPastedPair(text))
-        m_pastedOther = m_axis == CoordinateAxis::Latitude ? pair->longitude : pair->latitude;
+    if (const std::optional<PastedPair> pair = ReadPastedPair(text)) {
+        const bool latitude = m_axis == CoordinateAxis::Latitude;
+        m_pastedReference = latitude ? pair->latitude.reference : pair->longitude.reference;
+        m_pastedOther = latitude ? pair->longitude : pair->latitude;
+    }
 }
 
 void CEditGpsCoordDlg::ApplyPasted(const PastedCoordinate& pasted)

@@ -107,10 +107,11 @@ char ReferenceOf(const WrittenCoordinate& written, CoordinateAxis axis)
     if (written.letter)
         return written.letter;
     const bool latitude = axis == CoordinateAxis::Latitude;
-    // Maps write the southern and western halves with a minus and leave the others unsigned.
     if (written.sign == '-')
         return latitude ? 'S' : 'W';
-    return latitude ? 'N' : 'E';
+    if (written.sign == '+')
+        return latitude ? 'N' : 'E';
+    return 0;
 }
 
 std::optional<PastedCoordinate> ToCoordinate(const WrittenCoordinate& written, CoordinateAxis axis)
@@ -162,9 +163,14 @@ std::optional<PastedPair> ReadPastedPair(std::string_view text)
     std::vector<WrittenCoordinate> coordinates;
     if (!SplitCoordinates(WithoutGeoScheme(text), coordinates) || coordinates.size() != 2)
         return std::nullopt;
-    const std::optional<PastedCoordinate> latitude = ReadPastedCoordinate(text, CoordinateAxis::Latitude);
-    const std::optional<PastedCoordinate> longitude = ReadPastedCoordinate(text, CoordinateAxis::Longitude);
+    std::optional<PastedCoordinate> latitude = ReadPastedCoordinate(text, CoordinateAxis::Latitude);
+    std::optional<PastedCoordinate> longitude = ReadPastedCoordinate(text, CoordinateAxis::Longitude);
     if (!latitude || !longitude)
         return std::nullopt;
+    // Maps write the southern and western halves with a minus and leave the others unsigned.
+    if (!latitude->reference)
+        latitude->reference = 'N';
+    if (!longitude->reference)
+        longitude->reference = 'E';
     return PastedPair{*latitude, *longitude};
 }

@@ -17,7 +17,8 @@ struct PastedCoordinate {
     double degrees = 0;
     double minutes = 0;
     double seconds = 0;
-    // 'N', 'S', 'E' or 'W': from a letter or a sign; an unsigned number is North or East.
+    // 'N', 'S', 'E' or 'W' when the text gives the hemisphere by a letter or a sign (in a pair, an
+    // unsigned number is North or East); 0 otherwise.
     char reference = 0;
 };
 
@@ -30,5 +31,6 @@ struct PastedPair {
 // longitude the second. Nothing when the text does not read as a coordinate of that axis.
 std::optional<PastedCoordinate> ReadPastedCoordinate(std::string_view text, CoordinateAxis axis);
 
-// Both coordinates when the text is a latitude/longitude pair; nothing for a single coordinate.
+// Both coordinates, each with its hemisphere, when the text is a latitude/longitude pair; nothing
+// for a single coordinate.
 std::optional<PastedPair> ReadPastedPair(std::string_view text);
