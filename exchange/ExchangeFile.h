@@ -21,7 +21,8 @@ size_t LongestCsvValue(std::string_view bytes);
 size_t LongestXmlValue(std::string_view bytes);
 
 // The content of a regular file, read to its end, but at most limit + 1 bytes: a result longer
-// than limit means the file is. False when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit = SIZE_MAX - 1);
+// than limit means the file is. False, with errno telling why, when it cannot be read. Without
+// followLinks a symbolic link in the file's place is refused (ELOOP).
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit = SIZE_MAX - 1, bool followLinks = true);
 
 } // namespace TAVLib

@@ -12,6 +12,12 @@ struct TavSkippedRecord {
     std::string reason;
 };
 
+// A tag that is not repeatable and had several records: the last one was kept.
+struct TavReplacedRecords {
+    std::string path;
+    int32_t earlierRecords = 0;
+};
+
 struct TavImportReport {
     // Records whose text differed from the value's and replaced it or added an entry.
     int32_t applied = 0;
@@ -20,6 +26,7 @@ struct TavImportReport {
     // Entries the file no longer lists, marked for removal.
     int32_t removed = 0;
     std::vector<TavSkippedRecord> skipped;
+    std::vector<TavReplacedRecords> replaced;
 
     int32_t Records() const { return applied + unchanged + static_cast<int32_t>(skipped.size()); }
     bool ChangesImage() const { return applied > 0 || removed > 0; }

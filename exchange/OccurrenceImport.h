@@ -13,9 +13,11 @@ namespace TAVLib {
 
 class CTagsRegNodeTag;
 
-// The k-th record of a tag sets the k-th entry with its id, further records append entries,
-// so a list of repeated datasets (keywords) comes back whole and in order. A record whose text
-// is the entry's own export text leaves the entry alone: the text forms round some values.
+// The k-th record of a repeatable tag sets the k-th entry with its id, further records append
+// entries, so a list of repeated datasets (keywords) comes back whole and in order. A tag that is not
+// repeatable keeps one entry, set by its last record; the report names the tags whose earlier
+// records were replaced. A record whose text is the entry's own export text leaves the entry alone:
+// the text forms round some values.
 class CTavOccurrenceImport {
 public:
     CTavOccurrenceImport(CTavMetadata& target, TavImportReport& report);
@@ -29,12 +31,14 @@ public:
     void Finish();
 
 private:
-    MetadataPosition TakeNext(uint32_t id);
+    MetadataEntry* TakeNext(const CTagsRegNodeTag& tag);
+    void NoteReplaced(const CTagsRegNodeTag& tag);
 
     CTavMetadata& m_target;
     TavImportReport& m_report;
-    // Each id's entries in order, indexed once so that a file of many records imports in linear time.
-    std::unordered_map<uint32_t, std::vector<MetadataPosition>> m_entries;
+    // Each id's entries in order (the container's list keeps their addresses), indexed once so that
+    // a file of many records imports in linear time.
+    std::unordered_map<uint32_t, std::vector<MetadataEntry*>> m_entries;
     // Records taken so far, per tag id.
     std::unordered_map<uint32_t, size_t> m_taken;
 };

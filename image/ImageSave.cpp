@@ -6,7 +6,11 @@
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace TAVLib {
 
@@ -16,12 +20,6 @@ constexpr uint16_t kGpsGroupFilter = 0x203;
 
 // Exiv2 TypeId numbers of the IPTC kinds.
 constexpr int32_t kEngineString = 0x10000;
-
-struct PendingErase {
-    std::string key;
-    uint32_t id;
-    int occurrence;
-};
 
 // The engine type a value is written as, or false when the family has none for it.
 bool EngineTypeFor(int32_t family, const CTavVar& value, int32_t& engineType)
@@ -52,15 +50,24 @@ std::unique_ptr<Exiv2::Value> EngineValue(int32_t family, const CTavVar& value)
     return engineValue;
 }
 
-// The occurrence-th datum with this key, or end().
+// Each key's datums in the order of the data, found in one pass: looking every occurrence up by a
+// scan of the data made saves of many entries (thousands of keywords) quadratic.
 template <class Data>
-typename Data::iterator FindOccurrence(Data& data, const std::string& key, int occurrence)
+std::unordered_map<std::string, std::vector<typename Data::iterator>> DatumsByKey(Data& data)
 {
-    for (auto it = data.begin(); it != data.end(); ++it) {
-        if (it->key() == key && occurrence-- == 0)
-            return it;
-    }
-    return data.end();
+    std::unordered_map<std::string, std::vector<typename Data::iterator>> byKey;
+    for (auto it = data.begin(); it != data.end(); ++it)
+        byKey[it->key()].push_back(it);
+    return byKey;
+}
+
+// Erases the marked datums in one pass that keeps the others in order.
+template <class Data>
+void EraseMarked(Data& data, const std::unordered_set<const void*>& marked)
+{
+    const auto kept = std::remove_if(data.begin(), data.end(), [&](const auto& d) { return marked.count(&d) > 0; });
+    for (auto n = std::distance(kept, data.end()); n > 0; --n)
+        data.erase(std::prev(data.end()));
 }
 
 void AddDatum(Exiv2::ExifData& data, const std::string& key, const Exiv2::Value& value)
@@ -113,48 +120,47 @@ std::string EngineKey(const CTagsRegistryServer& registry, uint32_t id)
 
 // Writes the changed entries of one family: the k-th entry of a tag goes to the k-th datum of its
 // key, further entries add datums, an emptied entry erases its own datum. Returns the keys it changed,
-// each with its tag id.
+// each with its tag id. The data is only changed in place until every entry is matched, so that the
+// datums found at the start stay where they were found.
 template <class Data>
 std::map<std::string, uint32_t> WriteFamily(const CTavMetadata& metadata, int32_t family, Data& data)
 {
     const CTagsRegistryServer& registry = *GetTagRegistry();
     const auto filter = static_cast<uint16_t>(family);
     std::map<std::string, uint32_t> changedKeys;
-    std::map<uint32_t, int> occurrences;
-    std::vector<PendingErase> erases;
+    std::map<uint32_t, size_t> occurrences;
+    auto byKey = DatumsByKey(data);
+    std::unordered_set<const void*> erased;
+    std::vector<std::pair<std::string, std::unique_ptr<Exiv2::Value>>> added;
     for (MetadataPosition pos = metadata.GetFirst(filter); pos; metadata.GetNext(pos, filter)) {
         const MetadataEntry& entry = metadata.GetEntry(pos);
-        const int occurrence = occurrences[entry.id]++;
+        const size_t occurrence = occurrences[entry.id]++;
         if (entry.status == EntryAsRead)
             continue;
         const std::string key = EngineKey(registry, entry.id);
         if (key.empty())
             continue;
+        const auto& found = byKey[key];
+        const auto datum = occurrence < found.size() ? std::optional(found[occurrence]) : std::nullopt;
         if (!entry.value) {
-            erases.push_back({key, entry.id, occurrence});
+            if (datum) {
+                erased.insert(&**datum);
+                changedKeys.emplace(key, entry.id);
+            }
             continue;
         }
-        const std::unique_ptr<Exiv2::Value> value = EngineValue(family, *entry.value);
-        if (!value)
+        std::unique_ptr<Exiv2::Value> value = EngineValue(family, *entry.value);
+        if (!value || (datum && SameValue(**datum, *value)))
             continue;
-        auto datum = FindOccurrence(data, key, occurrence);
-        if (datum != data.end() && SameValue(*datum, *value))
-            continue;
-        if (datum != data.end())
-            datum->setValue(value.get());
+        if (datum)
+            (*datum)->setValue(value.get());
         else
-            AddDatum(data, key, *value);
+            added.emplace_back(key, std::move(value));
         changedKeys.emplace(key, entry.id);
     }
-    // Later occurrences first, so that erasing one does not shift the others.
-    std::sort(erases.begin(), erases.end(), [](const auto& a, const auto& b) { return a.occurrence > b.occurrence; });
-    for (const PendingErase& erase : erases) {
-        auto datum = FindOccurrence(data, erase.key, erase.occurrence);
-        if (datum != data.end()) {
-            data.erase(datum);
-            changedKeys.emplace(erase.key, erase.id);
-        }
-    }
+    EraseMarked(data, erased);
+    for (const auto& [key, value] : added)
+        AddDatum(data, key, *value);
     return changedKeys;
 }
 
@@ -265,10 +271,15 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         RecordExpected(image.iptcData(), iptcKeys, m_engine->written);
         Exiv2::BasicIo& io = image.io();
         io.open();
-        io.seek(0, Exiv2::BasicIo::beg);
-        const Exiv2::DataBuf out = io.read(static_cast<long>(io.size()));
+        const Exiv2::byte* saved = io.mmap();
+        // Unless the engine rewrote the file's own bytes in place, it now holds the new content on
+        // its own, and the file's pages can go before the copy: a save then holds a large file about
+        // twice instead of four times.
+        if (saved != m_io.GetData())
+            m_io.ReleaseResidentPages();
+        bytes.assign(saved, saved + io.size());
+        io.munmap();
         io.close();
-        bytes.assign(out.pData_, out.pData_ + out.size_);
         // The engine keeps the IPTC of a second Photoshop segment, which other readers find.
         if (image.iptcData().empty())
             RemoveJpegIptcResources(bytes);

@@ -2,8 +2,6 @@
 
 #include "image/WriteBack.h"
 
-#include <sys/stat.h>
-
 namespace TAVLib {
 
 namespace {
@@ -24,13 +22,6 @@ TavResult SaveVerified(CTavImage& image, std::vector<uint8_t>& bytes, std::strin
     return Succeeded(result) ? image.VerifySaved(bytes, &unreadTag) : result;
 }
 
-bool StillTheOpenedFile(const CTavImage& image)
-{
-    struct stat now;
-    return ::stat(image.GetPath().c_str(), &now) == 0 &&
-           TavFileIdentity::Of(now) == TavFileIdentity::Of(image.GetOpenedFileStatus());
-}
-
 } // namespace
 
 TavResult CheckImageSave(CTavImage& image, std::string* reason)
@@ -38,8 +29,8 @@ TavResult CheckImageSave(CTavImage& image, std::string* reason)
     std::vector<uint8_t> bytes;
     std::string unreadTag;
     TavResult result = SaveVerified(image, bytes, unreadTag);
-    if (Succeeded(result) && !StillTheOpenedFile(image))
-        result = TAV_E_FILE_CHANGED;
+    if (Succeeded(result))
+        result = CheckWriteBack(image.GetPath(), {.unchangedSince = TavFileIdentity::Of(image.GetOpenedFileStatus())});
     if (Failed(result) && reason)
         *reason = DescribeFailure(result, unreadTag);
     return result;

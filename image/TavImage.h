@@ -66,10 +66,14 @@ public:
     // file is written by the caller); a file beyond kMaxExchangeFileSize, or holding a value beyond
     // kMaxExchangeValueSize, is TAV_E_EXCHANGE_TOOLARGE and not parsed; otherwise they succeed
     // whether or not the file could be read, say which in understood, and count the records in report.
+    // Without followLinks (a name the caller derived, not one the user gave) a symbolic link in the
+    // file's place is refused with the ELOOP code and not read.
     TavResult ExportXml(const std::string& path) const;
-    TavResult ImportXml(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr);
+    TavResult ImportXml(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr,
+                        bool followLinks = true);
     TavResult ExportCsv(const std::string& path, std::vector<std::string>* flattenedTags = nullptr) const;
-    TavResult ImportCsv(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr);
+    TavResult ImportCsv(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr,
+                        bool followLinks = true);
 
     struct Engine;
 

@@ -1,9 +1,11 @@
 #include "BuildInfo.h"
+#include "ProcessOutput.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -565,4 +568,149 @@ TEST_F(CommandLine, ABatchThatTakesLongPrintsNoProgressWhereStandardErrorIsNoTer
     const Outcome outcome = Finish(run);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
+}
+
+namespace {
+
+// A tagrove run whose standard output and error go into one pipe that the test reads or closes.
+struct PipedRun {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+PipedRun StartPiped(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv{const_cast<char*>(TAGROVE_CLI)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::execv(TAGROVE_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    return {child, ends[0]};
+}
+
+std::vector<std::string> TemporariesIn(const std::string& folder)
+{
+    std::vector<std::string> temporaries;
+    for (const std::string& name : NamesIn(folder)) {
+        if (name.rfind("TAV", 0) == 0)
+            temporaries.push_back(name);
+    }
+    return temporaries;
+}
+
+} // namespace
+
+// Each run is interrupted once a temporary file exists, so the signal lands in the middle of writes.
+TEST_F(CommandLine, BatchesInterruptedByASignalLeaveNoTemporaryFile)
+{
+    std::vector<std::string> args{"set", "-j", "4", "", "--"};
+    for (int i = 0; i < 16; ++i)
+        args.push_back(Photo("photo" + std::to_string(i) + ".jpg"));
+    constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    int interrupted = 0;
+    for (int run = 0; run < 50; ++run) {
+        args[3] = "/Exif/Image/Artist=run " + std::to_string(run);
+        const PipedRun child = StartPiped(args);
+        ASSERT_GT(child.pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (TemporariesIn(folder.Path()).empty() && std::chrono::steady_clock::now() < deadline &&
+               ::waitpid(child.pid, nullptr, WNOHANG) == 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(run * 37 % 1000));
+        ::kill(child.pid, kSignals[run % 3]);
+        int status = 0;
+        ::waitpid(child.pid, &status, 0);
+        ::close(child.output);
+        interrupted += WIFSIGNALED(status) ? 1 : 0;
+        ASSERT_EQ(TemporariesIn(folder.Path()), std::vector<std::string>()) << "run " << run;
+    }
+    EXPECT_GE(interrupted, 25);
+    for (size_t i = 5; i < args.size(); ++i)
+        EXPECT_EQ(Tagrove({"show", "--tsv", args[i]}).status, 0) << args[i];
+}
+
+TEST_F(CommandLine, AnOutputClosedEarlyStopsTheBatchWithoutTemporaryFiles)
+{
+    std::vector<std::string> args{"export", "--xml", "-j", "4", "--"};
+    for (int i = 0; i < 40; ++i)
+        args.push_back(Photo("photo" + std::to_string(i) + ".jpg"));
+    const PipedRun child = StartPiped(args);
+    ASSERT_GT(child.pid, 0);
+    char first;
+    ASSERT_EQ(::read(child.output, &first, 1), 1);
+    ::close(child.output);
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(TemporariesIn(folder.Path()), std::vector<std::string>());
+    EXPECT_EQ(ReadWholeFile(args[5] + ".xml").substr(0, 5), "<?xml");
+}
+
+TEST_F(CommandLine, ImportEachRefusesALinkPlantedAtTheExchangeFileButFollowsANameTheUserGives)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string secret = folder.Write("secret.txt", "\"/Exif/Image/Artist\", \"the secret\"\r\n");
+    ::chmod(secret.c_str(), 0600);
+    ASSERT_EQ(::symlink(secret.c_str(), (photo + ".txt").c_str()), 0);
+
+    const Outcome each = Tagrove({"import", "--csv", "--each", photo});
+    EXPECT_EQ(each.status, 1);
+    EXPECT_NE(each.err.find(photo + ".txt: is a symbolic link; an image's own exchange file must be a regular file"),
+              std::string::npos)
+        << each.err;
+    EXPECT_EQ(ReadWholeFile(photo).find("the secret"), std::string::npos);
+
+    const Outcome named = Tagrove({"import", "--csv", photo + ".txt", photo});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(ReadWholeFile(photo).find("the secret"), std::string::npos);
+}
+
+TEST_F(CommandLine, ATagHeldOnceKeepsItsLastRecordAndTheReportSaysEarlierOnesWereReplaced)
+{
+    const std::string photo = Photo("photo.jpg");
+    std::string records = "\"/Iptc/Application/Keywords\", \"sea\"\r\n\"/Iptc/Application/Keywords\", \"sky\"\r\n";
+    for (int i = 0; i < 2500; ++i)
+        records += "\"/Exif/Image/Artist\", \"artist " + std::to_string(i) + "\"\r\n";
+    const std::string file = folder.Write("records.txt", records);
+
+    const Outcome run = Tagrove({"import", "--csv", file, photo});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("/Exif/Image/Artist holds one value: 2499 earlier records replaced by the last"),
+              std::string::npos)
+        << run.err;
+    ASSERT_EQ(Tagrove({"set", photo, "/Exif/Image/Copyright=Jane"}).status, 0);
+    const std::string shown = Tagrove({"show", "--tsv", photo}).out;
+    EXPECT_NE(shown.find("\tArtist\tartist 2499\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\tArtist\t"), shown.rfind("\tArtist\t")) << shown;
+    EXPECT_NE(shown.find("\tKeywords\tsea\n/Iptc/Application/Keywords\tKeywords\tsky\n"), std::string::npos) << shown;
+}
+
+// Run as a user who may read but not write the photo or its folder (root drops to "nobody").
+TEST_F(CommandLine, DryRunRefusesWhatTheRealRunRefusesForPermissions)
+{
+    ::chmod(folder.Path().c_str(), 0755);
+    const std::string photo = Photo("photo.jpg");
+    ::chmod(photo.c_str(), 0444);
+    const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    if (::geteuid() != 0)
+        ::chmod(folder.Path().c_str(), 0555);
+    for (const std::string& dryRun : {std::string("--dry-run "), std::string()}) {
+        const std::string command = asUser + Quoted(TAGROVE_CLI) + " set " + dryRun + "/Exif/Image/Artist=Jane -- " +
+                                    Quoted(photo) + " 2>&1";
+        const std::string output = OutputOf(command);
+        EXPECT_NE(output.find(photo + ": Permission denied"), std::string::npos) << command << "\n" << output;
+        EXPECT_EQ(output.find("would change " + photo), std::string::npos) << output;
+    }
+    ::chmod(folder.Path().c_str(), 0755);
 }

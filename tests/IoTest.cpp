@@ -328,6 +328,17 @@ TEST_F(MemFileIo, SmallFilesAreReadAndLargerOnesMappedWithTheSameBytes)
     }
 }
 
+TEST_F(MemFileIo, ReadAndMappedBlocksAreFollowedByZeroBytes)
+{
+    // A mapped size on a page boundary has no page tail of its own.
+    for (const size_t size : {size_t{74}, kMemFileReadLimit, 2 * kMemFileReadLimit}) {
+        CTavMemFileIo io(MakeFile("a.crw", std::string(size, '\xff')));
+        ASSERT_EQ(io.Open(TavIoRead), S_OK) << size;
+        const std::string_view tail(reinterpret_cast<const char*>(io.GetData()) + size, kMemFileZeroTail);
+        EXPECT_EQ(tail, std::string(kMemFileZeroTail, '\0')) << size;
+    }
+}
+
 TEST_F(MemFileIo, MappedBytesCannotBeWritten)
 {
     const std::string path = MakeFile("a.jpg", "hello");
