@@ -153,6 +153,15 @@ TavResult CTavImage::Load()
     return S_OK;
 }
 
+TavResult CTavImage::LoadFileFacts()
+{
+    if (!m_io.IsOpen())
+        return TAV_E_IMAGE_NOTOPEN;
+    m_metadata = MakeTav<CTavMetadata>();
+    AddFileFacts();
+    return S_OK;
+}
+
 void CTavImage::AddFileFacts()
 {
     m_metadata->AddEntry(PathTagId("/File/Main/FilePath"), CTavVarAscii(m_io.GetPath(), 0));

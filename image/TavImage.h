@@ -29,6 +29,9 @@ public:
     TavResult Open(std::string_view path);
     // Builds a new container: file facts, then EXIF, IPTC and XMP, and the thumbnail.
     TavResult Load();
+    // A container of the file facts alone, for a file that could be read but that the engine does
+    // not take (Open failed after reading it); TAV_E_IMAGE_NOTOPEN when it could not be read.
+    TavResult LoadFileFacts();
     TavResult DecodeImage(CTavBitmap& bitmap) const;
 
     const CTavMetadataPtr& GetMetadata() const { return m_metadata; }

@@ -443,7 +443,7 @@ private slots:
             QCOMPARE(groups[QStringLiteral("Desktop Action ") + QString::fromLatin1(ids[i])][QStringLiteral("Name")], names[i]);
     }
 
-    void installedEntriesRunTheCommandOnTheFirstSelectedFile_data()
+    void installedEntriesRunTheCommandOnEverySelectedFile_data()
     {
         QTest::addColumn<QString>("manager");
         QTest::addColumn<QString>("command");
@@ -452,7 +452,7 @@ private slots:
                 QTest::addRow("%s %s", manager, command) << QString::fromLatin1(manager) << QString::fromLatin1(command);
     }
 
-    void installedEntriesRunTheCommandOnTheFirstSelectedFile()
+    void installedEntriesRunTheCommandOnEverySelectedFile()
     {
         QFETCH(QString, manager);
         QFETCH(QString, command);
@@ -468,13 +468,15 @@ private slots:
             if (command == u"clear") {
                 QVERIFY2(Content(photo) != before, qPrintable(name));
             } else {
-                const QString exported = photo + (command == u"export-xml" ? QStringLiteral(".xml") : QStringLiteral(".txt"));
-                QVERIFY2(QFileInfo::exists(exported), qPrintable(exported));
-                QVERIFY(QFile::remove(exported));
+                const QString suffix = command == u"export-xml" ? QStringLiteral(".xml") : QStringLiteral(".txt");
+                for (const QString& exported : {photo + suffix, Photos() + u'/' + other + suffix}) {
+                    QVERIFY2(QFileInfo::exists(exported), qPrintable(exported));
+                    QVERIFY(QFile::remove(exported));
+                }
             }
         }
         QCOMPARE(QDir(Photos()).entryList(QDir::Files).size(), AwkwardNames.size() + 1);
-        QCOMPARE(Content(Photos() + u'/' + other), otherBefore);
+        QCOMPARE(Content(Photos() + u'/' + other) != otherBefore, command == u"clear");
     }
 
     void installedImportEntriesApplyTheChosenFile_data()
@@ -496,7 +498,7 @@ private slots:
         const std::vector<RecordedMessage> boxes =
             RunEntry(manager, QStringLiteral("import-xml"), {name}, photo + QStringLiteral(".xml"));
         QCOMPARE(boxes.size(), size_t(1));
-        QCOMPARE(boxes[0].text, QStringLiteral("Import completed."));
+        QCOMPARE(boxes[0].text, QStringLiteral("Imported %1.xml into %1.").arg(name));
         QVERIFY(Content(photo) != cleared);
     }
 
