@@ -13,7 +13,14 @@ ExternalProject_Add(tagrove_dolphin
         -DTAGROVE_TEST_SAMPLES=${PROJECT_SOURCE_DIR}/tests/data/samples
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
-install(CODE "execute_process(COMMAND \${CMAKE_COMMAND} --install ${TAGROVE_DOLPHIN_BUILD} --prefix \${CMAKE_INSTALL_PREFIX} COMMAND_ERROR_IS_FATAL ANY)")
+# Strips when the outer install does (CPack does for the package), as install(TARGETS) would.
+install(CODE "
+    set(strip_option)
+    if(CMAKE_INSTALL_DO_STRIP)
+        set(strip_option --strip)
+    endif()
+    execute_process(COMMAND \${CMAKE_COMMAND} --install ${TAGROVE_DOLPHIN_BUILD} --prefix \${CMAKE_INSTALL_PREFIX} \${strip_option}
+        COMMAND_ERROR_IS_FATAL ANY)")
 
 add_test(NAME dolphin_properties_page COMMAND ${TAGROVE_DOLPHIN_BUILD}/PropertiesPageTest)
 set_tests_properties(dolphin_properties_page PROPERTIES TIMEOUT 120 LABELS "desktop;dolphin"
