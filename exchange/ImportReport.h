@@ -27,7 +27,6 @@ struct TavImportReport {
 
 inline constexpr const char* kSkipUnknownTag = "no such tag";
 inline constexpr const char* kSkipReadOnly = "read-only tag";
-inline constexpr const char* kSkipXmp = "XMP is not written back";
 inline constexpr const char* kSkipUnparsable = "not a valid value for this tag";
 inline constexpr const char* kSkipMalformed = "no valid type or count";
 

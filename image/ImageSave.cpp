@@ -1,7 +1,9 @@
 #include "image/ExivEngine.h"
 
 #include "core/TavVarPlain.h"
+#include "image/IptcCharset.h"
 #include "image/JpegResources.h"
+#include "image/XmpWrite.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
 
@@ -82,6 +84,9 @@ std::string RawText(const Exiv2::Metadatum& datum)
         datum.copy(reinterpret_cast<Exiv2::byte*>(raw.data()), Exiv2::littleEndian);
     return raw;
 }
+
+// XMP datums have no raw bytes (the engine refuses to copy them): their text stands for them.
+std::string RawText(const Exiv2::Xmpdatum& datum) { return datum.toString(); }
 
 std::string RawText(const Exiv2::Value& value)
 {
@@ -245,7 +250,7 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
     Exiv2::Image& image = *m_engine->image;
     m_engine->written.clear();
     try {
-        std::map<std::string, uint32_t> exifKeys, iptcKeys;
+        std::map<std::string, uint32_t> exifKeys, iptcKeys, xmpKeys;
         if (m_metadata) {
             AddGpsDefaults();
             RefreshComputedAperture();
@@ -255,14 +260,19 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             } else {
                 image.clearExifData();
             }
-            if (m_metadata->GetEntryCount(TagFamilyIptc) > 0)
+            if (m_metadata->GetEntryCount(TagFamilyIptc) > 0) {
                 iptcKeys = WriteFamily(*m_metadata, TagFamilyIptc, image.iptcData());
-            else
+                if (!iptcKeys.empty())
+                    iptcKeys.merge(DeclareUtf8Iptc(image.iptcData()));
+            } else {
                 image.clearIptcData();
+            }
+            xmpKeys = WriteXmpEntries(*m_metadata, image.xmpData());
         }
         image.writeMetadata();
         RecordExpected(image.exifData(), exifKeys, m_engine->written);
         RecordExpected(image.iptcData(), iptcKeys, m_engine->written);
+        RecordExpected(image.xmpData(), xmpKeys, m_engine->written);
         Exiv2::BasicIo& io = image.io();
         io.open();
         io.seek(0, Exiv2::BasicIo::beg);
@@ -271,7 +281,10 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         bytes.assign(out.pData_, out.pData_ + out.size_);
         // The engine keeps the IPTC of a second Photoshop segment, which other readers find.
         if (image.iptcData().empty())
-            RemoveJpegIptcResources(bytes);
+            RemoveJpegResource(bytes, kIptcResource);
+        // A digest of the old IPTC would mark the new one as stale; no digest marks none.
+        if (!iptcKeys.empty() || image.iptcData().empty())
+            RemoveJpegResource(bytes, kIptcDigestResource);
     } catch (const Exiv2::AnyError& error) {
         return ResultOfEngineError(error.code());
     } catch (const std::exception&) {
@@ -324,11 +337,13 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* un
             return TAV_E_METADATA_WRITE;
         reread->readMetadata();
         for (const TavWrittenDatum& expected : m_engine->written) {
-            const bool iptc = expected.key.compare(0, 5, "Iptc.") == 0;
-            if (iptc ? ReadsBackAsWritten(reread->iptcData(), expected)
-                     : ReadsBackAsWritten(reread->exifData(), expected))
+            const bool iptc = expected.key.starts_with("Iptc.");
+            const bool xmp = expected.key.starts_with("Xmp.");
+            if (iptc  ? ReadsBackAsWritten(reread->iptcData(), expected)
+                : xmp ? ReadsBackAsWritten(reread->xmpData(), expected)
+                      : ReadsBackAsWritten(reread->exifData(), expected))
                 continue;
-            if (!iptc && ExifExceedsJpegSegment(*m_engine->image))
+            if (!iptc && !xmp && ExifExceedsJpegSegment(*m_engine->image))
                 return TAV_E_METADATA_TOOLARGE;
             if (unreadTag)
                 *unreadTag = CTagsRegistryServer::GetNodePath(GetTagRegistry()->FindTagNodeById(expected.id));

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    libexiv2-dev exiv2
+    libexiv2-dev exiv2 libimage-exiftool-perl
     libjpeg62-turbo-dev libtiff-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libtinyxml2-dev
@@ -13,7 +13,7 @@ packages=(
     qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core desktop-file-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
 )
-[ "${1:-}" = "--bench" ] && packages+=(libimage-exiftool-perl hyperfine linux-perf)
+[ "${1:-}" = "--bench" ] && packages+=(hyperfine linux-perf)
 
 missing=()
 for package in "${packages[@]}"; do
