@@ -187,6 +187,12 @@ void SetOccurrences(CTavMetadata& metadata, uint32_t id, const std::vector<std::
     }
 }
 
+void RemoveIfPresent(CTavMetadata& metadata, uint32_t id)
+{
+    if (id && metadata.FindEntry(id))
+        metadata.SetValue(id, {});
+}
+
 // "2024:06:21 21:14:05" as the ISO form XMP dates take.
 std::string XmpDate(std::string text)
 {
@@ -202,8 +208,7 @@ void WriteXmp(CTavMetadata& metadata, const TavMwgComposite& composite, std::vec
     if (!tag)
         return;
     if (items.empty()) {
-        if (metadata.FindEntry(id))
-            metadata.SetValue(id, {});
+        RemoveIfPresent(metadata, id);
         return;
     }
     if (composite.kind == TavMwgKind::Date)
@@ -228,12 +233,12 @@ void WriteExif(CTavMetadata& metadata, const TavMwgComposite& composite, const s
     const uint32_t id = IdOf(composite.exifPath);
     if (!id)
         return;
-    if (items.empty()) {
-        if (metadata.FindEntry(id))
-            metadata.SetValue(id, {});
-        return;
-    }
-    metadata.SetValueFromText(id, Join(items));
+    // The item's text has whole seconds: an old fraction would be read as part of the new date.
+    RemoveIfPresent(metadata, IdOf(composite.exifFractionPath));
+    if (items.empty())
+        RemoveIfPresent(metadata, id);
+    else
+        metadata.SetValueFromText(id, Join(items));
 }
 
 void WriteIptc(CTavMetadata& metadata, const TavMwgComposite& composite, const std::vector<std::string>& items)
@@ -282,6 +287,19 @@ bool WriteComposite(CTavMetadata& metadata, const TavMwgComposite& composite, co
     WriteIptc(metadata, composite, items);
     WriteXmp(metadata, composite, items);
     return true;
+}
+
+void FollowExifEdits(CTavMetadata& metadata, const CTavMetadata& edited)
+{
+    for (const TavMwgComposite& composite : MwgComposites()) {
+        const uint32_t id = IdOf(composite.exifPath);
+        const MetadataPosition position = id ? edited.FindEntry(id) : MetadataPosition();
+        // Dates are left alone: an edit may shift them, which only the merged value shows.
+        if (!position || edited.GetEntry(position).status == EntryAsRead || composite.kind == TavMwgKind::Date)
+            continue;
+        const CTavVarPtr value = metadata.GetValue(id);
+        WriteComposite(metadata, composite, value ? CompositeItems(composite, TextOf(*value)) : std::vector<std::string>());
+    }
 }
 
 std::string CompositeText(const std::vector<std::string>& items) { return Join(items); }

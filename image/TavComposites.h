@@ -25,6 +25,11 @@ std::vector<std::string> ReadComposite(const CTavMetadata& metadata, const TavMw
 bool WriteComposite(CTavMetadata& metadata, const TavMwgComposite& composite, const std::vector<std::string>& items,
                     std::string* error = nullptr);
 
+// After an edit of EXIF tags (the changed entries of edited, already merged into metadata), the
+// IPTC and XMP forms of the texts and lists whose EXIF form it changed follow the new EXIF value,
+// so that an Artist set in one place does not leave an old dc:creator for other programs to show.
+void FollowExifEdits(CTavMetadata& metadata, const CTavMetadata& edited);
+
 // Whether the items fit the composite's kind; why not in error.
 bool CheckCompositeItems(const TavMwgComposite& composite, const std::vector<std::string>& items,
                          std::string* error = nullptr);

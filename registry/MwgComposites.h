@@ -19,7 +19,8 @@ struct TavMwgComposite {
     const char* name;     // the last component of its path under /Mwg
     const char* exifPath; // nullptr when the item has no such form
     const char* iptcPath;
-    const char* iptcTimePath; // the IPTC time of a date, else nullptr
+    const char* iptcTimePath;      // the IPTC time of a date, else nullptr
+    const char* exifFractionPath;  // a date's EXIF fraction of a second, which a new date drops
     const char* xmpPath;
     TavMwgKind kind;
     const char* description;

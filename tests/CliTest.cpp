@@ -558,6 +558,21 @@ TEST_F(CommandLine, ABatchThatTakesLongPrintsNoProgressWhereStandardErrorIsNoTer
     EXPECT_EQ(outcome.err, "");
 }
 
+namespace {
+
+// One space between the columns of the exiv2 tool's output, whose widths vary.
+std::string Squeezed(const std::string& text)
+{
+    std::string squeezed;
+    for (char c : text) {
+        if (c != ' ' || squeezed.empty() || squeezed.back() != ' ')
+            squeezed += c;
+    }
+    return squeezed;
+}
+
+} // namespace
+
 TEST_F(CommandLine, CompositeItemsAreListedSetInEveryFormAndShownOnlyWhenAsked)
 {
     const Outcome tags = Tagrove({"tags", "/Mwg"});
@@ -574,13 +589,13 @@ TEST_F(CommandLine, CompositeItemsAreListedSetInEveryFormAndShownOnlyWhenAsked)
                                  "/Mwg/Rating=5", "--", one, two});
     ASSERT_EQ(set.status, 0) << set.err;
     for (const std::string& photo : {one, two}) {
-        const std::string engine = OutputOf("exiv2 -PEIXkv '" + photo + "'");
-        for (const char* line : {"Exif.Image.Artist                            Ann Other",
-                                 "Iptc.Application2.Byline                     Ann Other",
-                                 "Xmp.dc.creator                               Ann Other",
-                                 "Iptc.Application2.Keywords                   sand, dunes",
-                                 "Xmp.dc.subject                               sunset, beach, sand, dunes",
-                                 "Xmp.xmp.Rating                               5"})
+        const std::string engine = Squeezed(OutputOf("exiv2 -PEIXkv '" + photo + "'"));
+        for (const char* line : {"Exif.Image.Artist Ann Other",
+                                 "Iptc.Application2.Byline Ann Other",
+                                 "Xmp.dc.creator Ann Other",
+                                 "Iptc.Application2.Keywords sand, dunes",
+                                 "Xmp.dc.subject sunset, beach, sand, dunes",
+                                 "Xmp.xmp.Rating 5"})
             EXPECT_NE(engine.find(line), std::string::npos) << line << "\n" << engine;
     }
     EXPECT_EQ(Tagrove({"show", "--tsv", one}).out.find("/Mwg/"), std::string::npos);
@@ -601,7 +616,7 @@ TEST_F(CommandLine, CsvImportSetsCompositeItems)
     const Outcome run = Tagrove({"import", "--csv", file, photo});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("skipped /Mwg/Rating: a rating"), std::string::npos) << run.err;
-    const std::string engine = OutputOf("exiv2 -PXkv '" + photo + "'");
-    EXPECT_NE(engine.find("Xmp.dc.subject                               Zoë, 東京, sea"), std::string::npos) << engine;
-    EXPECT_NE(engine.find("Xmp.dc.title                                 lang=\"x-default\" Dusk"), std::string::npos) << engine;
+    const std::string engine = Squeezed(OutputOf("exiv2 -PXkv '" + photo + "'"));
+    EXPECT_NE(engine.find("Xmp.dc.subject Zoë, 東京, sea"), std::string::npos) << engine;
+    EXPECT_NE(engine.find("Xmp.dc.title lang=\"x-default\" Dusk"), std::string::npos) << engine;
 }

@@ -56,22 +56,13 @@ const std::vector<NewValue>& NewValues()
     return values;
 }
 
-// Offsets and pointers move whenever a file's metadata grows.
-std::map<std::string, std::string> WithoutOffsets(std::map<std::string, std::string> values)
-{
-    for (const char* key : {"Exif.Image.ExifTag", "Exif.Image.GPSTag", "Exif.Image.StripOffsets",
-                            "Exif.Thumbnail.JPEGInterchangeFormat", "Exif.Image.XMLPacket", "Exif.Image.IPTCNAA",
-                            "Exif.Image.ImageResources"})
-        values.erase(key);
-    return values;
-}
-
 class Composites : public EngineFixture {
 protected:
     // Sets every composite, saves, and checks each form and that nothing else changed.
-    void EditAllAndCheck(const std::string& path, bool hasIptc)
+    void EditAllAndCheck(const std::string& path)
     {
         auto expected = EngineValues(path);
+        const bool hasIptc = std::ranges::any_of(expected, [](const auto& item) { return item.first.starts_with("Iptc."); });
         const CTavImagePtr image = Loaded(path);
         for (const NewValue& value : NewValues()) {
             std::string error;
@@ -91,7 +82,7 @@ protected:
         // The declaration the UTF-8 texts bring.
         if (hasIptc)
             expected["Iptc.Envelope.CharacterSet"] = "String \x1B%G";
-        EXPECT_EQ(WithoutOffsets(after), WithoutOffsets(expected)) << path;
+        EXPECT_EQ(Differences(WithoutDerived(expected), WithoutDerived(after)), std::vector<std::string>()) << path;
 
         const CTavImagePtr reopened = Loaded(path);
         for (const NewValue& value : NewValues())
@@ -101,18 +92,34 @@ protected:
 
 } // namespace
 
+TEST_F(Composites, EveryFormIsARegisteredTagOfItsFamily)
+{
+    for (const TavMwgComposite& composite : MwgComposites()) {
+        const std::pair<const char*, TagFamily> forms[] = {{composite.exifPath, TagFamilyExif},
+                                                           {composite.iptcPath, TagFamilyIptc},
+                                                           {composite.iptcTimePath, TagFamilyIptc},
+                                                           {composite.exifFractionPath, TagFamilyExif},
+                                                           {composite.xmpPath, TagFamilyXmp}};
+        for (const auto& [path, family] : forms) {
+            if (path) {
+                EXPECT_TRUE(registry.FindTagNode(path)) << path;
+                EXPECT_EQ(GetFamilyNumber(registry.GetTagId(path)), family) << path;
+            }
+        }
+        EXPECT_EQ(FindMwgComposite(std::string(kMwgRoot) + composite.name), &composite);
+    }
+}
+
 TEST_F(Composites, EveryFormOfEveryItemCarriesTheNewValueAndNothingElseChanges)
 {
-    EditAllAndCheck(Fixture({"del Iptc.Application2.City", "del Iptc.Application2.Keywords"}), false);
-    EditAllAndCheck(Fixture({"set Iptc.Application2.Caption String Caf\xE9 cr\xE8me"}), true);
+    EditAllAndCheck(Fixture({"del Iptc.Application2.City", "del Iptc.Application2.Keywords"}));
+    EditAllAndCheck(Fixture({"set Iptc.Application2.Caption String Caf\xE9 cr\xE8me"}));
     EditAllAndCheck(Fixture({"set Exif.Image.Artist Jane Doe", "set Iptc.Application2.Byline Iptc Person",
-                             "set Xmp.dc.creator XmpSeq Xmp Person", "set Xmp.dc.subject XmpBag old"}),
-                    true);
+                             "set Xmp.dc.creator XmpSeq Xmp Person", "set Xmp.dc.subject XmpBag old"}));
     EditAllAndCheck(Fixture({"set Xmp.dc.title LangAlt Old", "set Xmp.photoshop.City Paris"},
-                            TAGROVE_SAMPLES "/formats/exiv2-empty.jpg"),
-                    false);
-    EditAllAndCheck(Fixture({}, TAGROVE_SAMPLES "/formats/exiv2-bug922.png"), false);
-    EditAllAndCheck(Fixture({}, TAGROVE_SAMPLES "/formats/Reagan.tiff"), false);
+                            TAGROVE_SAMPLES "/formats/exiv2-empty.jpg"));
+    EditAllAndCheck(Fixture({}, TAGROVE_SAMPLES "/formats/exiv2-bug922.png"));
+    EditAllAndCheck(Fixture({}, TAGROVE_SAMPLES "/formats/Reagan.tiff"));
 }
 
 TEST_F(Composites, ReadingPrefersExifThenIptcThenXmp)
@@ -201,9 +208,32 @@ TEST_F(Composites, ExifToolsMwgReadingSeesTheNewValues)
         SaveInPlace(*image);
 
         const std::string out = OutputOf("exiftool -use MWG -s -s -s -f -sep '; ' -Description -Creator -Copyright -Keywords "
-                                         "-Title -City -State -Country -Sublocation -Rating -DateTimeOriginal '" + path + "'");
+                                         "-Title -City -State -Country -Location -Rating -DateTimeOriginal '" + path + "'");
         EXPECT_EQ(out, "Calanque at dusk\nAnn Other\n© 2026 Ann Other\nZoë; 東京; sand, dunes\nEvening\nCassis\nProvence\n"
                        "France\nPort-Miou\n4\n2026:05:01 19:30:00\n")
             << path;
     }
+}
+
+TEST_F(Composites, AnEditedExifArtistCopyrightOrDescriptionCarriesItsOtherForms)
+{
+    const std::string path = Fixture({"set Exif.Image.Artist Jane Doe", "set Iptc.Application2.Byline Jane Doe",
+                                      "set Xmp.dc.creator XmpSeq Jane Doe", "set Xmp.dc.rights LangAlt Old rights",
+                                      "set Xmp.dc.description LangAlt Kept caption"});
+    const CTavImagePtr image = Loaded(path);
+    CTavMetadata edited(*image->GetMetadata());
+    edited.SetAllStatus(EntryAsRead);
+    ASSERT_TRUE(edited.SetValueFromText(registry.GetTagId("/Exif/Image/Artist"), "Ann Other"));
+    ASSERT_TRUE(edited.SetValue(registry.GetTagId("/Exif/Image/Copyright"), {}));
+    image->GetMetadata()->MergeChanged(edited);
+    FollowExifEdits(*image->GetMetadata(), edited);
+    SaveInPlace(*image);
+
+    const auto after = EngineValues(path);
+    EXPECT_EQ(after.at("Exif.Image.Artist"), "Ascii Ann Other");
+    EXPECT_EQ(after.at("Iptc.Application2.Byline"), "String Ann Other");
+    EXPECT_EQ(after.at("Xmp.dc.creator"), "XmpSeq Ann Other");
+    EXPECT_FALSE(after.contains("Exif.Image.Copyright"));
+    EXPECT_FALSE(after.contains("Xmp.dc.rights"));
+    EXPECT_EQ(after.at("Xmp.dc.description"), "LangAlt lang=\"x-default\" Kept caption");
 }

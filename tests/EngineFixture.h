@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 class EngineFixture : public ::testing::Test {
 protected:
@@ -62,11 +63,18 @@ protected:
     static std::map<std::string, std::string> EngineValues(const std::string& path, const char* families = "EIX")
     {
         std::map<std::string, std::string> values;
+        std::string* last = nullptr;
         const std::string out = OutputOf(std::string("exiv2 -P") + families + "kyv '" + path + "' 2>/dev/null");
         for (size_t start = 0; start < out.size();) {
             const size_t end = std::min(out.find('\n', start), out.size());
             const std::string line = out.substr(start, end - start);
             start = end + 1;
+            // A value with line breaks goes on over the next lines.
+            if (!line.starts_with("Exif.") && !line.starts_with("Iptc.") && !line.starts_with("Xmp.")) {
+                if (last)
+                    *last += "\n" + line;
+                continue;
+            }
             const size_t keyEnd = line.find(' ');
             const size_t typeStart = line.find_first_not_of(' ', keyEnd);
             if (typeStart == std::string::npos)
@@ -77,8 +85,39 @@ protected:
                                      (valueStart == std::string::npos ? "" : line.substr(valueStart));
             std::string& value = values[line.substr(0, keyEnd)];
             value += (value.empty() ? "" : " | ") + item;
+            last = &value;
         }
         return values;
+    }
+
+    // Offsets and pointers move whenever a file's metadata grows; every save adds the aperture that
+    // the F-number gives and completes GPS data; a new date drops its old fraction of a second.
+    static std::map<std::string, std::string> WithoutDerived(std::map<std::string, std::string> values)
+    {
+        for (const char* key : {"Exif.Photo.ApertureValue", "Exif.GPSInfo.GPSMapDatum", "Exif.MakerNote.Offset",
+                                "Exif.Photo.SubSecTimeOriginal", "Exif.Image.ExifTag", "Exif.Image.GPSTag",
+                                "Exif.Image.StripOffsets", "Exif.Thumbnail.JPEGInterchangeFormat", "Exif.Image.XMLPacket",
+                                "Exif.Image.IPTCNAA", "Exif.Image.ImageResources"})
+            values.erase(key);
+        return values;
+    }
+
+    // "key: before -> after" for every key whose value differs.
+    static std::vector<std::string> Differences(const std::map<std::string, std::string>& before,
+                                                const std::map<std::string, std::string>& after)
+    {
+        std::vector<std::string> differences;
+        std::map<std::string, std::string> all = before;
+        all.insert(after.begin(), after.end());
+        for (const auto& [key, ignored] : all) {
+            const auto b = before.find(key);
+            const auto a = after.find(key);
+            const std::string was = b == before.end() ? "<none>" : b->second.substr(0, 80);
+            const std::string is = a == after.end() ? "<none>" : a->second.substr(0, 80);
+            if (was != is)
+                differences.push_back(key + ": " + was + " -> " + is);
+        }
+        return differences;
     }
 
     TAVLib::CTagsRegistryServer registry;
