@@ -72,7 +72,8 @@ TEST_F(CsvRoundTrip, LeavesEveryEntryAsReadWhenNothingWasEdited)
     EXPECT_EQ(States(*image), before);
     EXPECT_EQ(report.applied, 0);
     EXPECT_EQ(report.removed, 0);
-    EXPECT_EQ(report.unchanged, 4);
+    // The XMP record among them.
+    EXPECT_EQ(report.unchanged, 5);
 }
 
 TEST_F(CsvImport, ReadsEachLineAsPathThenValue)
