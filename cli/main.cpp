@@ -1,3 +1,4 @@
+#include "BuildInfo.h"
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 
@@ -39,7 +40,8 @@ constexpr Command kCommands[] = {
 
 int PrintUsage(FILE* out)
 {
-    std::fputs("usage: tagrove [--warnings] [--trash] COMMAND [ARGS]\n\n"
+    std::fputs("usage: tagrove [--warnings] [--trash] COMMAND [ARGS]\n"
+               "       tagrove --help | --version\n\n"
                "  --warnings             show the metadata engine's warnings about damaged files\n"
                "  --trash                move each file that set, clear or import replaces to the trash\n\n"
                "commands:\n",
@@ -78,6 +80,10 @@ int main(int argc, char** argv)
         return PrintUsage(stderr);
     if (args[0] == "-h" || args[0] == "--help" || args[0] == "help")
         return PrintUsage(stdout);
+    if (args[0] == "--version") {
+        std::printf("tagrove %.*s\n", int(TagroveVersion.size()), TagroveVersion.data());
+        return 0;
+    }
     for (const Command& command : kCommands) {
         if (args[0] == command.name)
             return command.run(Tagrove::Arguments(args).subspan(1));

@@ -1,5 +1,7 @@
 #include "shell/DesktopSettings.h"
 
+#include "BuildInfo.h"
+
 #include <QDir>
 #include <QSettings>
 
@@ -38,6 +40,16 @@ DesktopSettings ReadDesktopSettings()
     if (installFolder.isEmpty())
         installFolder = OpenSettings(SystemDesktopSettingsPath()).value(InstallFolderKey).toString();
     return {settings.value(RecycleKey, false).toBool(), settings.value(ThumbnailKey, false).toBool(), installFolder};
+}
+
+QString InstalledHelpFolder()
+{
+    return QString::fromUtf8(InstalledDataFolder.data(), static_cast<qsizetype>(InstalledDataFolder.size()));
+}
+
+QString HelpFolder(const DesktopSettings& settings)
+{
+    return settings.pathToInstallFolder.isEmpty() ? InstalledHelpFolder() : settings.pathToInstallFolder;
 }
 
 void WritePathToInstallFolder(const QString& folder, const QString& settingsPath)

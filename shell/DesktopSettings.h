@@ -18,5 +18,9 @@ QString DesktopSettingsPath();
 // An install folder unset for the user is read from there.
 QString SystemDesktopSettingsPath();
 DesktopSettings ReadDesktopSettings();
+// The data folder installing made, which holds the installed program's help page.
+QString InstalledHelpFolder();
+// Where Help looks for its page: the install folder when set, else the installed one.
+QString HelpFolder(const DesktopSettings& settings);
 void WritePathToInstallFolder(const QString& folder, const QString& settingsPath = DesktopSettingsPath());
 void RemovePathToInstallFolder(const QString& settingsPath = DesktopSettingsPath());

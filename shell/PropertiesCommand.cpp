@@ -59,7 +59,7 @@ bool ParseArguments(std::span<const std::string> args, PropertiesArguments& pars
 
 ViewerSettings ViewerSettingsFrom(const DesktopSettings& settings)
 {
-    return {settings.recycleReplacedFile, settings.createMissingThumbnail, settings.pathToInstallFolder};
+    return {settings.recycleReplacedFile, settings.createMissingThumbnail, HelpFolder(settings)};
 }
 
 void SaveAndQuit(QWidget& window, const QString& out)

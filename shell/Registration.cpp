@@ -174,7 +174,7 @@ TavResult PlanThunarFile(const std::string& binary, const RegistrationFolders& f
 // Writes the files, uca.xml (when there is one to write) and the install folder setting; the path
 // that failed, or empty.
 QString InstallAll(const std::vector<InstalledFile>& files, const QByteArray& thunarDocument,
-                   const RegistrationFolders& folders, Manifest& manifest)
+                   const RegistrationFolders& folders, const QString& helpFolder, Manifest& manifest)
 {
     for (const InstalledFile& file : files)
         if (!Install(file, manifest))
@@ -186,7 +186,7 @@ QString InstallAll(const std::vector<InstalledFile>& files, const QByteArray& th
     const QString settingsPath = SettingsPath(folders);
     if (!MakeFolder(FolderOfPath(settingsPath), manifest.createdFolders))
         return settingsPath;
-    WritePathToInstallFolder(InstallFolder(folders.dataHome), settingsPath);
+    WritePathToInstallFolder(helpFolder, settingsPath);
     return {};
 }
 
@@ -235,7 +235,8 @@ TavResult Register(const std::string& binary, const RegistrationFolders& folders
     for (const QString& folder : previous.createdFolders)
         if (QFileInfo::exists(folder))
             manifest.createdFolders << folder;
-    QString failed = InstallAll(files, thunarDocument, folders, manifest);
+    QString failed =
+        InstallAll(files, thunarDocument, folders, RegisteredHelpFolder(binary, folders.dataHome), manifest);
     for (const QString& stale : previous.files)
         if (!manifest.files.contains(stale))
             QFile::remove(stale);

@@ -1,6 +1,8 @@
 #include "shell/RegistrationEntries.h"
 
+#include "BuildInfo.h"
 #include "shell/CommandLines.h"
+#include "shell/DesktopSettings.h"
 #include "image/ImageTypes.h"
 #include "shell/ShellMenu.h"
 
@@ -147,12 +149,17 @@ std::vector<InstalledFile> NemoActions(const std::string& binary, const QString&
     return files;
 }
 
-InstalledFile PropertiesEntry(const std::string& binary, const QString& dataHome)
+bool IsInstalledBinary(const std::string& binary) { return binary == InstalledDesktopBinary; }
+
+// packaged: the package's entry, with the program's own icon and no file types.
+InstalledFile PropertiesEntry(const std::string& binary, const QString& dataHome, bool packaged)
 {
     const QByteArray content = "[Desktop Entry]\nType=Application\nName=Tagrove Free Properties\n"
                                "Comment=Show and edit the metadata of a photo\nIcon="
-                               + IconName.toLatin1() + "\nExec=" + DesktopExec(binary, " properties %f")
-                               + "\nMimeType=" + MimeTypeList() + "\nNoDisplay=true\nTerminal=false\n";
+                               + (packaged ? QByteArrayLiteral("tagrove") : IconName.toLatin1()) + "\nExec="
+                               + DesktopExec(binary, " properties %f")
+                               + (packaged ? QByteArray() : "\nMimeType=" + MimeTypeList())
+                               + "\nNoDisplay=true\nTerminal=false\n";
     return {dataHome + QStringLiteral("/applications/tagrove-properties.desktop"), content, false};
 }
 
@@ -178,18 +185,34 @@ QString ThunarAction(const std::string& binary, const MenuCommand& command)
 
 QString InstallFolder(const QString& dataHome) { return dataHome + QStringLiteral("/tagrove"); }
 
+QString RegisteredHelpFolder(const std::string& binary, const QString& dataHome)
+{
+    return IsInstalledBinary(binary) ? InstalledHelpFolder() : InstallFolder(dataHome);
+}
+
 std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts)
 {
     std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataHome);
     for (auto&& group : {withScripts ? NautilusScripts(binary, dataHome) : std::vector<InstalledFile>(),
                          NemoActions(binary, dataHome)})
         files.insert(files.end(), group.begin(), group.end());
-    files.push_back(PropertiesEntry(binary, dataHome));
+    files.push_back(PropertiesEntry(binary, dataHome, false));
+    if (IsInstalledBinary(binary))
+        return files;
     for (QDirIterator help(HelpResources, QDir::Files, QDirIterator::Subdirectories); help.hasNext();) {
         QFile file(help.next());
         if (file.open(QIODevice::ReadOnly))
             files.push_back({InstallFolder(dataHome) + help.filePath().mid(HelpResources.size()), file.readAll(), false});
     }
+    return files;
+}
+
+std::vector<InstalledFile> BuildPackagedFiles(const std::string& binary, const QString& dataDir)
+{
+    std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataDir);
+    const std::vector<InstalledFile> nemo = NemoActions(binary, dataDir);
+    files.insert(files.end(), nemo.begin(), nemo.end());
+    files.push_back(PropertiesEntry(binary, dataDir, true));
     return files;
 }
 

@@ -14,9 +14,14 @@ struct InstalledFile {
 };
 
 // Service menus (Dolphin), scripts (Nautilus, with withScripts), actions (Nemo), the Properties
-// desktop entry and the help page, under dataHome. binary is the tagrove-desktop that every
-// command line starts.
+// desktop entry and, unless binary is the installed program, the help page, under dataHome. binary
+// is the tagrove-desktop that every command line starts.
 std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts);
+
+// What the package puts under dataDir: the service menus, the Nemo actions and a Properties entry
+// that claims no file type, since with the only entry for a type GIO and Dolphin make it the type's
+// default program. Registering a user adds the types for that user.
+std::vector<InstalledFile> BuildPackagedFiles(const std::string& binary, const QString& dataDir);
 
 // Thunar's custom actions, one "<action>...</action>\n" block each.
 QString BuildThunarActions(const std::string& binary);
@@ -25,3 +30,6 @@ bool IsOwnThunarActionId(const QString& uniqueId);
 
 // Where the help page and the record of the installed files go.
 QString InstallFolder(const QString& dataHome);
+// The folder registration names for Help: the installed data folder for the installed program,
+// else the copy under dataHome.
+QString RegisteredHelpFolder(const std::string& binary, const QString& dataHome);

@@ -1,15 +1,39 @@
 // tagrove-desktop: the Properties window and the file managers' commands, in a process of their own.
+#include "BuildInfo.h"
+#include "shell/DesktopSettings.h"
 #include "shell/InvokeCommand.h"
 #include "shell/PropertiesCommand.h"
 #include "shell/QtShellUi.h"
 #include "shell/RegistrationCommand.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
+
+namespace {
+
+constexpr auto Usage = "usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] "
+                       "[--tab FAMILY] [--] IMAGE\n"
+                       "       tagrove-desktop invoke export-xml|export-csv|import-xml|import-csv|clear [--] FILE...\n"
+                       "       tagrove-desktop register|unregister [--system]\n"
+                       "       tagrove-desktop --help | --version\n";
+
+// The usage, and where Help finds its page for this user, so that a missing page shows without a window.
+int PrintHelp()
+{
+    std::fputs(Usage, stdout);
+    const QString page = QDir(HelpFolder(ReadDesktopSettings())).filePath(QStringLiteral("TagroveFree.html"));
+    std::printf("\nhelp page: %s%s\n", page.toLocal8Bit().constData(),
+                QFileInfo(page).isFile() ? "" : " (not found)");
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -19,6 +43,12 @@ int main(int argc, char* argv[])
     const std::string command = args.empty() ? std::string() : args.front();
     const std::span<const std::string> rest = args.empty() ? std::span<const std::string>() : std::span(args).subspan(1);
 
+    if (command == "--help" || command == "-h")
+        return PrintHelp();
+    if (command == "--version") {
+        std::printf("tagrove-desktop %.*s\n", int(TagroveVersion.size()), TagroveVersion.data());
+        return 0;
+    }
     // Registration needs no display.
     if (command == "register")
         return RunRegister(rest);
@@ -32,10 +62,6 @@ int main(int argc, char* argv[])
     }
     if (command == "properties")
         return RunProperties(rest);
-    std::fputs("usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] "
-               "[--tab FAMILY] [--] IMAGE\n"
-               "       tagrove-desktop invoke export-xml|export-csv|import-xml|import-csv|clear [--] FILE...\n"
-               "       tagrove-desktop register|unregister [--system]\n",
-               stderr);
+    std::fputs(Usage, stderr);
     return 2;
 }

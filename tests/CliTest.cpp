@@ -1,3 +1,4 @@
+#include "BuildInfo.h"
 #include "ProcessOutput.h"
 #include "ScratchFolder.h"
 
@@ -71,6 +72,17 @@ protected:
 };
 
 } // namespace
+
+TEST_F(CommandLine, VersionAndHelpSucceedAndTheVersionIsTheProjects)
+{
+    const Outcome version = Tagrove({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tagrove " + std::string(TagroveVersion) + "\n");
+    const Outcome help = Tagrove({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    EXPECT_EQ(Tagrove({}).status, 2);
+}
 
 TEST_F(CommandLine, ShowGoesOnAfterAFileItCannotReadAndFailsAtTheEnd)
 {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds into BUILD_DIR (default build/). Extra arguments go to cmake.
+# The programs look for their data under the install prefix /usr, where the Debian package puts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} -DCMAKE_INSTALL_PREFIX=/usr "$@" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with; quiet when all are present.
-# With --bench, also the tools the benchmarks compare against and time with.
+# With --bench, also the tools the benchmarks compare against and time with; with --deb, what
+# building and checking the Debian package takes.
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,13 @@ packages=(
     qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core desktop-file-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
 )
-[ "${1:-}" = "--bench" ] && packages+=(hyperfine linux-perf)
+for option in "$@"; do
+    case $option in
+        --bench) packages+=(hyperfine linux-perf) ;;
+        --deb) packages+=(dpkg-dev file lintian appstream man-db bash-completion xdg-utils libglib2.0-bin) ;;
+        *) echo "usage: tools/install-deps.sh [--bench] [--deb]" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -25,4 +32,6 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Waits for another installation running at the same time instead of failing.
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 \
+    "${missing[@]}" >/dev/null

@@ -2,8 +2,10 @@
 // manager runs them, on files with awkward names.
 #include "ShellTestSupport.h"
 
+#include "BuildInfo.h"
 #include "shell/DesktopSettings.h"
 #include "shell/Registration.h"
+#include "shell/RegistrationEntries.h"
 #include "shell/ShellResults.h"
 #include "shell/ThunarActions.h"
 
@@ -578,6 +580,20 @@ private slots:
         QVERIFY(Snapshot(Home(QString())).empty());
     }
 
+    void desktopVersionAndHelpSucceedAndHelpNamesThePageItOpens()
+    {
+        QProcess process;
+        process.start(QStringLiteral(TAGROVE_DESKTOP), {QStringLiteral("--version")});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), "tagrove-desktop " + QByteArray(TagroveVersion.data(), TagroveVersion.size()) + '\n');
+        process.start(QStringLiteral(TAGROVE_DESKTOP), {QStringLiteral("--help")});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(process.readAllStandardOutput().contains(
+            "help page: " + QFile::encodeName(InstalledHelpFolder()) + "/TagroveFree.html"));
+    }
+
     void registrationForAllUsersUsesTheSharedFoldersOnly()
     {
         const QString shared = m_root->filePath(QStringLiteral("usr/local/share"));
@@ -600,6 +616,52 @@ private slots:
 
         QCOMPARE(Unregister(folders, error), S_OK);
         QVERIFY(before == Snapshot(m_root->path()));
+    }
+
+    void installedProgramPointsHelpAtItsDataFolderInsteadOfCopyingIt()
+    {
+        const std::string installed(InstalledDesktopBinary);
+        QString error;
+        QCOMPARE(Register(installed, RegistrationFolders::ForCurrentUser(), error), S_OK);
+        QCOMPARE(ReadDesktopSettings().pathToInstallFolder, InstalledHelpFolder());
+        QVERIFY(!QFileInfo::exists(Data(QStringLiteral("tagrove/TagroveFree.html"))));
+        const auto entry = ReadKeyFile(Data(QStringLiteral("applications/tagrove-properties.desktop")));
+        QCOMPARE(ExpandDesktopExec(entry.at(QStringLiteral("Desktop Entry")).at(QStringLiteral("Exec")), {}).front(),
+                 QString::fromStdString(installed));
+        QCOMPARE(UnregisterNow(), S_OK);
+        QVERIFY(Snapshot(Home(QString())).empty());
+    }
+
+    void helpFindsTheInstalledPageUnlessTheSettingNamesAFolder()
+    {
+        QVERIFY(WriteText(Config(QStringLiteral("tagrove/tagrove.conf")), ""));
+        QCOMPARE(HelpFolder(ReadDesktopSettings()), InstalledHelpFolder());
+        QVERIFY(WriteText(Config(QStringLiteral("tagrove/tagrove.conf")), "[General]\nPathToInstallFolder=/opt/help\n"));
+        QCOMPARE(HelpFolder(ReadDesktopSettings()), QStringLiteral("/opt/help"));
+    }
+
+    void packagedMenusStartTheInstalledProgramAndClaimNoFileType()
+    {
+        const std::string installed(InstalledDesktopBinary);
+        const QString share = m_root->filePath(QStringLiteral("usr/share"));
+        QStringList paths;
+        for (const InstalledFile& file : BuildPackagedFiles(installed, share)) {
+            paths << file.path.mid(share.size() + 1);
+            QVERIFY(WriteText(file.path, file.content));
+        }
+        QVERIFY(paths.contains(QStringLiteral("kio/servicemenus/tagrove-export.desktop")));
+        QVERIFY(paths.contains(QStringLiteral("nemo/actions/tagrove-clear.nemo_action")));
+        QVERIFY(!paths.join(u' ').contains(u"nautilus") && !paths.join(u' ').contains(u"TagroveFree"));
+        const auto keys = ReadKeyFile(share + QStringLiteral("/applications/tagrove-properties.desktop"))
+                              .at(QStringLiteral("Desktop Entry"));
+        QVERIFY(!keys.contains(QStringLiteral("MimeType")));
+        QCOMPARE(keys.at(QStringLiteral("Icon")), QByteArray("tagrove"));
+        QCOMPARE(ExpandDesktopExec(keys.at(QStringLiteral("Exec")), {}),
+                 (QStringList{QString::fromStdString(installed), QStringLiteral("properties"), QStringLiteral("%f")}));
+        const auto serviceMenu = ReadKeyFile(share + QStringLiteral("/kio/servicemenus/tagrove-export.desktop"));
+        QCOMPARE(ExpandDesktopExec(serviceMenu.at(QStringLiteral("Desktop Action export-xml")).at(QStringLiteral("Exec")), {})
+                     .front(),
+                 QString::fromStdString(installed));
     }
 
     void unwritableFolderFailsBeforeAnythingIsWritten()
