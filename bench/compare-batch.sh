@@ -3,16 +3,22 @@
 # tagrove show/set/export in one call against exiv2 and exiftool, median wall and
 # CPU (user + system) times, and tagrove's peak memory.
 # Usage: bench/compare-batch.sh [COPIES] [RUNS]   (default: 1000 copies, 5 runs; WORK=build/bench-batch)
+# SAMPLES names the folders whose JPEGs are copied (default: the cameras); VARIED=1 takes every
+# folder of camera, maker-note and XMP samples, so that the corpus has many cameras' layouts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 copies=${1:-1000}
 runs=${2:-5}
 tagrove=${TAGROVE:-build/tagrove}
 samples=${SAMPLES:-../shared/samples/cameras}
+if [[ ${VARIED:-0} == 1 ]]; then
+    samples="../shared/samples/cameras ../shared/samples/makernotes ../shared/samples/xmp-iptc ../shared/samples/formats"
+fi
+read -ra sample_folders <<<"$samples"
 work=${WORK:-build/bench-batch}
 tools/install-deps.sh --bench
 
-mapfile -d '' originals < <(find "$samples" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \) -print0 | sort -z)
+mapfile -d '' originals < <(find "${sample_folders[@]}" -type f \( -iname '*.jpg' -o -iname '*.jpeg' \) -print0 | sort -z)
 rm -rf "$work"
 mkdir -p "$work"
 timing=$(mktemp)

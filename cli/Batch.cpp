@@ -2,10 +2,11 @@
 #include "cli/ImageSession.h"
 
 #include "image/ImageTypes.h"
-#include "image/WriteBack.h"
+#include "image/TempFiles.h"
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -15,8 +16,10 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Tagrove {
@@ -195,15 +198,24 @@ public:
         }
         // Flushed, so that each image's messages follow its output on a terminal.
         std::fflush(stdout);
+        NoteClosedOutput(stdout);
         std::fwrite(run.err.data(), 1, run.err.size(), stderr);
+        NoteClosedOutput(stderr);
         (run.result == ImageResult::Failed ? m_failed : run.result == ImageResult::Done ? m_done : m_unchanged)++;
     }
     void ShowProgress() { m_progress.Show(m_done + m_unchanged + m_failed, m_failed); }
+
+    // A reader gone from either stream: no image is started any more, the ones under way finish.
+    bool OutputClosed() const { return m_outputClosed; }
 
     // Prints the summary and returns the exit status: 1 when any image failed.
     int Finish()
     {
         m_progress.Clear();
+        if (m_outputClosed) {
+            std::fputs("tagrove: the output was closed; no further image was started\n", stderr);
+            return 1;
+        }
         if (m_options.dryRun)
             std::fprintf(stderr,
                          "tagrove: dry run: %zu would change, %zu unchanged, %zu failed; no file was replaced\n",
@@ -214,18 +226,56 @@ public:
     }
 
 private:
+    void NoteClosedOutput(FILE* stream)
+    {
+        if (std::ferror(stream) && errno == EPIPE)
+            m_outputClosed = true;
+    }
+
     const BatchOptions& m_options;
     ProgressLine m_progress;
     size_t m_done = 0, m_unchanged = 0, m_failed = 0;
     bool m_printedAny = false;
+    bool m_outputClosed = false;
 };
+
+// What /proc/meminfo calls MemAvailable, in bytes; 0 when unknown.
+uint64_t AvailableMemory()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    uint64_t kibibytes = 0;
+    while (meminfo >> name >> kibibytes) {
+        if (name == "MemAvailable:")
+            return kibibytes << 10;
+        meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
+
+// How many images the available memory lets work at once when each is the batch's largest: saving
+// one holds about twice its file, so that a folder of large files cannot exhaust the memory.
+size_t JobsTheMemoryHolds(const std::vector<std::string>& images)
+{
+    constexpr uint64_t kPerImageOverhead = 16u << 20;
+    off_t largest = 0;
+    for (const std::string& image : images) {
+        struct stat info;
+        if (::stat(image.c_str(), &info) == 0)
+            largest = std::max(largest, info.st_size);
+    }
+    const uint64_t available = AvailableMemory();
+    if (available == 0)
+        return SIZE_MAX;
+    return std::max<uint64_t>(1, available / (2 * static_cast<uint64_t>(largest) + kPerImageOverhead));
+}
 
 // One worker needs no thread: the images run in order where the batch was started.
 int RunInOrder(const BatchOptions& options, const std::function<ImageResult(const std::string&)>& job)
 {
     BatchPrinter printer(options);
-    for (const std::string& image : options.images) {
-        printer.Print(RunOne(image, job));
+    for (size_t i = 0; i < options.images.size() && !printer.OutputClosed(); ++i) {
+        printer.Print(RunOne(options.images[i], job));
         printer.ShowProgress();
     }
     return printer.Finish();
@@ -306,7 +356,9 @@ int RunBatch(const BatchOptions& options, const std::function<ImageResult(const 
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
     const unsigned perCore = options.replacesImages ? 2 : 1;
     const unsigned jobs = options.jobs ? options.jobs : std::min(perCore * cores, TAVLib::kMaxConcurrentWriteBacks);
-    const size_t workers = std::clamp<size_t>(jobs, 1, std::max<size_t>(total, 1));
+    size_t workers = std::clamp<size_t>(jobs, 1, std::max<size_t>(total, 1));
+    if (workers > 1)
+        workers = std::min(workers, JobsTheMemoryHolds(images));
     if (workers == 1)
         return RunInOrder(options, job);
     // Finished images wait for the ones before them; the window bounds how many wait in memory.
@@ -315,13 +367,14 @@ int RunBatch(const BatchOptions& options, const std::function<ImageResult(const 
     std::mutex mutex;
     std::condition_variable changed;
     size_t next = 0, printed = 0;
+    bool stopped = false;
     auto work = [&] {
         for (;;) {
             size_t index;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return next == total || next < printed + window; });
-                if (next == total)
+                changed.wait(lock, [&] { return next == total || stopped || next < printed + window; });
+                if (next == total || stopped)
                     return;
                 index = next++;
             }
@@ -339,19 +392,24 @@ int RunBatch(const BatchOptions& options, const std::function<ImageResult(const 
 
     BatchPrinter printer(options);
     std::unique_lock lock(mutex);
-    while (printed < total) {
+    while (printed < total && !stopped) {
         changed.wait_for(lock, std::chrono::milliseconds(250), [&] { return runs[printed].finished; });
-        while (printed < total && runs[printed].finished) {
+        while (printed < total && runs[printed].finished && !stopped) {
             const ImageRun run = std::exchange(runs[printed], {});
             ++printed;
             lock.unlock();
             changed.notify_all();
             printer.Print(run);
             lock.lock();
+            stopped = printer.OutputClosed();
         }
         printer.ShowProgress();
     }
     lock.unlock();
+    changed.notify_all();
+    // The images under way finish before the summary, so that none is cut off in its write.
+    for (std::jthread& thread : threads)
+        thread.join();
     return printer.Finish();
 }
 

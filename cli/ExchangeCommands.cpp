@@ -4,6 +4,7 @@
 
 #include "exchange/ImportReport.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ void PrintImportReport(const std::string& file, const TavImportReport& report)
     for (const TavSkippedRecord& skipped : report.skipped)
         std::fprintf(ImageErr(), "tagrove: %s: skipped %s: %s\n", file.c_str(), skipped.path.c_str(),
                      skipped.reason.c_str());
+    for (const TavReplacedRecords& replaced : report.replaced)
+        std::fprintf(ImageErr(), "tagrove: %s: %s holds one value: %d earlier records replaced by the last\n",
+                     file.c_str(), replaced.path.c_str(), replaced.earlierRecords);
     std::fprintf(ImageErr(), "tagrove: %s: %d records applied, %d unchanged, %d skipped, %d entries removed\n",
                  file.c_str(), report.applied, report.unchanged, static_cast<int>(report.skipped.size()),
                  report.removed);
@@ -79,7 +83,10 @@ ImageResult ExportImage(const std::string& file, ExchangeFormat format)
     return ImageResult::Done;
 }
 
-ImageResult ImportInto(const std::string& file, const std::string& exchangeFile, ExchangeFormat format, bool dryRun)
+// Each image's own exchange file (--each) has a name anyone who can write the folder may take, so a
+// link planted there is refused instead of read: it could name a file only the caller may read.
+ImageResult ImportInto(const std::string& file, const std::string& exchangeFile, ExchangeFormat format, bool dryRun,
+                       bool derivedName)
 {
     CTavFileLock editLock;
     const CTavImagePtr image = OpenLoadedImage(file, &editLock);
@@ -87,20 +94,28 @@ ImageResult ImportInto(const std::string& file, const std::string& exchangeFile,
         return ImageResult::Failed;
     bool understood = false;
     TavImportReport report;
-    const TavResult result = format == ExchangeFormat::Xml ? image->ImportXml(exchangeFile, &understood, &report)
-                                                           : image->ImportCsv(exchangeFile, &understood, &report);
+    const TavResult result = format == ExchangeFormat::Xml
+                                 ? image->ImportXml(exchangeFile, &understood, &report, !derivedName)
+                                 : image->ImportCsv(exchangeFile, &understood, &report, !derivedName);
+    if (result == ResultFromErrno(ELOOP)) {
+        ReportError(exchangeFile, "is a symbolic link; an image's own exchange file must be a regular file, so "
+                                  "nothing was imported");
+        return ImageResult::Failed;
+    }
     if (result == TAV_E_EXCHANGE_TOOLARGE) {
         ReportError(exchangeFile, std::string(GetResultMessage(result)) + "; nothing was imported");
         return ImageResult::Failed;
     }
     if (!understood) {
-        ReportError(exchangeFile, format == ExchangeFormat::Xml ? "cannot be read as an XML exchange file"
-                                                                : "cannot be read as a CSV exchange file");
+        const std::string reason = report.unreadable.empty() ? std::string() : ": " + report.unreadable;
+        ReportError(exchangeFile, (format == ExchangeFormat::Xml ? "cannot be read as an XML exchange file"
+                                                                 : "cannot be read as a CSV exchange file") +
+                                      reason);
         return ImageResult::Failed;
     }
     if (report.Records() == 0) {
         ReportError(exchangeFile, "nothing to import; the image was not changed");
-        return ImageResult::Failed;
+        return report.exportHeader ? ImageResult::Unchanged : ImageResult::Failed;
     }
     PrintImportReport(exchangeFile, report);
     // Nothing to write: a save would only rewrite what the file already holds.
@@ -144,7 +159,7 @@ int RunImport(Arguments args)
         return 2;
     }
     return RunOnImages(batch, [&](const std::string& file) {
-        return ImportInto(file, each ? ExchangePath(file, format) : exchangeFile, format, batch.dryRun);
+        return ImportInto(file, each ? ExchangePath(file, format) : exchangeFile, format, batch.dryRun, each);
     });
 }
 

@@ -49,10 +49,10 @@ std::string TagPath(const CTagsRegistryServer& registry, const MetadataEntry& en
 {
     if (const CTagsRegNode* node = registry.FindNodeById(entry.id))
         return CTagsRegistryServer::GetNodePath(node);
+    if (std::string xmpPath = GetUnlistedXmpPath(registry, entry); !xmpPath.empty())
+        return xmpPath;
     const CTagsRegNode* group = registry.FindNodeById(entry.id >> 16);
     const std::string path = group ? CTagsRegistryServer::GetNodePath(group) : "/" + std::to_string(entry.id >> 16);
-    if (!entry.xmpName.empty())
-        return path + "/" + entry.xmpName;
     return path + "/0x" + HexDigits(static_cast<uint32_t>(GetTagNumber(entry.id)), 4);
 }
 

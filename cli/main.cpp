@@ -3,9 +3,10 @@
 #include "cli/ImageSession.h"
 
 #include "image/TavImage.h"
-#include "image/WriteBack.h"
+#include "image/TempFiles.h"
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <malloc.h>
 #include <string_view>
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     // Dates follow the user's locale; everything else stays in the C locale.
     std::setlocale(LC_TIME, "");
     TAVLib::InstallWriteBackSignalHandlers();
+    // A reader that goes away (`| head`) ends the output, not the process in the middle of a write.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string_view> args(argv + 1, argv + argc);
     for (; !args.empty() && (args[0] == "--warnings" || args[0] == "--trash"); args.erase(args.begin())) {
         if (args[0] == "--warnings")

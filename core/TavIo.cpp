@@ -250,26 +250,32 @@ TavResult CTavMemFileIo::MapWholeFile()
     struct stat info {};
     if (::fstat(m_file, &info) != 0)
         return SystemError();
+    if (S_ISREG(info.st_mode) && info.st_size == 0)
+        return TAV_E_IO_EMPTYFILE;
     if (const int reason = UnmappableReason(info))
         return ResultFromErrno(reason);
     const auto size = static_cast<size_t>(info.st_size);
     m_openedStatus = info;
     if (size <= kMemFileReadLimit)
         return ReadWholeFile(size);
-    // Copy-on-write: the metadata engine rewrites some formats in place in the block it was given;
-    // those writes must stay in this process and never reach the file.
-    void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, m_file, 0);
+    // Zeroed pages first, so that the slack stays readable when the file ends on a page boundary.
+    void* view = ::mmap(nullptr, size + kMemFileZeroTail, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (view == MAP_FAILED)
         return SystemError();
     m_view = view;
-    m_viewSize = size;
+    m_viewSize = size + kMemFileZeroTail;
+    // Copy-on-write: the metadata engine rewrites some formats in place in the block it was given;
+    // those writes must stay in this process and never reach the file.
+    if (::mmap(view, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, m_file, 0) == MAP_FAILED)
+        return SystemError();
     SetBlock(static_cast<uint8_t*>(view), static_cast<uint32_t>(size), false);
     return S_OK;
 }
 
 TavResult CTavMemFileIo::ReadWholeFile(size_t size)
 {
-    m_copy.reset(new uint8_t[size]);
+    m_copy.reset(new uint8_t[size + kMemFileZeroTail]);
+    std::memset(m_copy.get() + size, 0, kMemFileZeroTail);
     for (size_t done = 0; done < size;) {
         const ssize_t n = ::pread(m_file, m_copy.get() + done, size - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
@@ -283,6 +289,12 @@ TavResult CTavMemFileIo::ReadWholeFile(size_t size)
     }
     SetBlock(m_copy.get(), static_cast<uint32_t>(size), false);
     return S_OK;
+}
+
+void CTavMemFileIo::ReleaseResidentPages()
+{
+    if (m_view)
+        ::madvise(m_view, GetSize(), MADV_DONTNEED);
 }
 
 void CTavMemFileIo::Unmap()

@@ -91,7 +91,12 @@ private:
 // that only the parts the engine looks at are loaded.
 inline constexpr size_t kMemFileReadLimit = 1 << 20;
 
-// A whole file in memory, read or mapped (see kMemFileReadLimit); its bytes never reach the file.
+// Zero bytes kept readable past the end of a file's block: the engine's parsers run string functions
+// from a field's start, and a hostile file can place an unterminated or empty field at its very end.
+inline constexpr size_t kMemFileZeroTail = 64;
+
+// A whole file in memory, read or mapped (see kMemFileReadLimit) and followed by kMemFileZeroTail
+// zero bytes; its bytes never reach the file.
 // Opening for writing, or a missing, empty, non-regular or 4 GiB file, fails with an errno code
 // and leaves the adapter closed.
 class CTavMemFileIo : public CTavMemIo {
@@ -117,6 +122,10 @@ public:
     uint64_t GetLastWriteTime() const;
     // The file as it was when opened, so a writer can tell whether another program changed it since.
     const struct stat& GetOpenedStatus() const { return m_openedStatus; }
+    // Hands the loaded pages of a mapped file back to the system, for a holder that no longer needs
+    // them at hand; they are read from the file again when next touched, losing any change made in
+    // this process.
+    void ReleaseResidentPages();
 
 private:
     TavResult MapWholeFile();

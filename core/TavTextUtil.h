@@ -28,4 +28,15 @@ bool ForEachToken(std::string_view text, std::string_view separators, Take take)
     return true;
 }
 
+// UTF-8 encoding of one code point.
+void AppendUtf8(std::string& out, char32_t c);
+
+// The length of the well-formed UTF-8 sequence at the start of text (no overlong forms,
+// surrogates or code points beyond U+10FFFF), or 0 when there is none.
+size_t Utf8SequenceLength(std::string_view text);
+bool IsValidUtf8(std::string_view text);
+
+// Each byte as the Latin-1 character of its value.
+std::string Latin1ToUtf8(std::string_view bytes);
+
 } // namespace TAVLib

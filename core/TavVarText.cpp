@@ -1,6 +1,10 @@
 #include "core/TavVarText.h"
 
+#include "core/TavTextUtil.h"
+
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 
 namespace TAVLib {
@@ -27,6 +31,7 @@ constexpr CommentPrefix kCommentPrefixes[] = {
 };
 
 constexpr std::string_view kWrittenPrefix = "ASCII\0\0\0"sv;
+constexpr std::string_view kUnicodePrefix = "UNICODE\0"sv;
 constexpr std::string_view kJisText = "Unsupported JIS string";
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
@@ -46,34 +51,16 @@ std::string_view TextPrefix(std::string_view text, int32_t maxItems)
 
 std::string_view CutAtZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// Little-endian UTF-16 up to the first zero unit (an odd last byte is ignored) as UTF-8;
+// UTF-16 in the byte order up to the first zero unit (an odd last byte is ignored) as UTF-8;
 // unpaired surrogates become U+FFFD.
-std::string Utf16LeToUtf8(std::string_view bytes)
+std::string Utf16ToUtf8(std::string_view bytes, int byteOrder)
 {
+    const size_t low = byteOrder == TavBigEndian ? 1 : 0;
     const auto unitAt = [&](size_t i) {
-        return static_cast<char16_t>(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+        return static_cast<char16_t>(uint8_t(bytes[2 * i + low]) | uint8_t(bytes[2 * i + 1 - low]) << 8);
     };
     const size_t units = bytes.size() / 2;
     std::string out;
@@ -89,7 +76,55 @@ std::string Utf16LeToUtf8(std::string_view bytes)
     return out;
 }
 
+// The UTF-16 units of valid UTF-8 text, or nothing when it is not valid UTF-8.
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text)
+{
+    std::u16string units;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = uint8_t(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return std::nullopt;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = uint8_t(text[i + k]);
+            if ((next >> 6) != 0x2)
+                return std::nullopt;
+            c = c << 6 | (next & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return std::nullopt;
+        if (c >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c);
+        }
+        i += length;
+    }
+    return units;
+}
+
+bool IsAscii(std::string_view text)
+{
+    return std::ranges::all_of(text, [](char c) { return uint8_t(c) < 0x80; });
+}
+
 } // namespace
+
+// Text beyond ASCII goes out under EXIF's Unicode code, which readers decode; other bytes that are
+// no UTF-8 stay as they were read, under the ASCII code.
+std::optional<std::u16string> CTavVarExifComment::UnicodeUnits() const
+{
+    return IsAscii(m_text) ? std::nullopt : Utf8ToUtf16(m_text);
+}
+
+int32_t CTavVarExifComment::GetCount() const
+{
+    const std::optional<std::u16string> units = UnicodeUnits();
+    return kPrefixSize + static_cast<int32_t>(units ? units->size() * 2 : m_text.size());
+}
 
 int CTavVarExifComment::Compare(const CTavVar& other) const
 {
@@ -98,7 +133,7 @@ int CTavVarExifComment::Compare(const CTavVar& other) const
     return m_text.compare(static_cast<const CTavVarExifComment&>(other).m_text);
 }
 
-bool CTavVarExifComment::SetData(const void* data, int32_t dataSize, int32_t count, int)
+bool CTavVarExifComment::SetData(const void* data, int32_t dataSize, int32_t count, int byteOrder)
 {
     if (!data || dataSize < count || dataSize < kPrefixSize || count < kPrefixSize)
         return false;
@@ -115,19 +150,29 @@ bool CTavVarExifComment::SetData(const void* data, int32_t dataSize, int32_t cou
         m_text = kJisText;
         break;
     case CommentCode::Unicode:
-        m_text = Utf16LeToUtf8(body);
+        m_text = Utf16ToUtf8(body, byteOrder);
         break;
     }
     return true;
 }
 
-bool CTavVarExifComment::GetData(void* buffer, int32_t bufferSize, int) const
+bool CTavVarExifComment::GetData(void* buffer, int32_t bufferSize, int byteOrder) const
 {
     if (!buffer || bufferSize < GetSize())
         return false;
     auto* bytes = static_cast<char*>(buffer);
-    std::memcpy(bytes, kWrittenPrefix.data(), kWrittenPrefix.size());
-    std::memcpy(bytes + kWrittenPrefix.size(), m_text.data(), m_text.size());
+    const std::optional<std::u16string> units = UnicodeUnits();
+    if (!units) {
+        std::memcpy(bytes, kWrittenPrefix.data(), kWrittenPrefix.size());
+        std::memcpy(bytes + kWrittenPrefix.size(), m_text.data(), m_text.size());
+        return true;
+    }
+    std::memcpy(bytes, kUnicodePrefix.data(), kUnicodePrefix.size());
+    const size_t low = byteOrder == TavBigEndian ? 1 : 0;
+    for (size_t i = 0; i < units->size(); ++i) {
+        bytes[kPrefixSize + 2 * i + low] = static_cast<char>((*units)[i] & 0xFF);
+        bytes[kPrefixSize + 2 * i + 1 - low] = static_cast<char>((*units)[i] >> 8);
+    }
     return true;
 }
 

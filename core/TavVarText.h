@@ -4,6 +4,7 @@
 #include "core/TavVar.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,8 @@
 namespace TAVLib {
 
 // EXIF UserComment: raw form is an 8-byte character-code prefix then the text.
-// Text is UTF-8; UTF-16 comments are converted when read, and every comment is written with the ASCII prefix.
+// Text is UTF-8; UTF-16 comments are converted when read in the given byte order. ASCII text is
+// written under the ASCII code, other UTF-8 text as UTF-16 under the Unicode code.
 class CTavVarExifComment final : public CTavVarCopyable<CTavVarExifComment> {
     TAV_DECLARE_CLASS(CTavVarExifComment, CTavVar)
 public:
@@ -20,7 +22,8 @@ public:
     CTavVarExifComment() : CTavVarCopyable(TavTypeUndefined) {}
 
     bool IsValid() const override { return true; }
-    int32_t GetCount() const override { return static_cast<int32_t>(m_text.size()) + kPrefixSize; }
+    // The raw size: the prefix and the text as it is written (ASCII bytes, or two bytes a UTF-16 unit).
+    int32_t GetCount() const override;
     int Compare(const CTavVar& other) const override;
     bool SetData(const void* data, int32_t dataSize, int32_t count, int byteOrder) override;
     bool GetData(void* buffer, int32_t bufferSize, int byteOrder) const override;
@@ -28,6 +31,9 @@ public:
     bool SetText(std::string_view text, int32_t maxItems) override;
 
 private:
+    // The text's UTF-16 units when it is written under the Unicode code, else nothing.
+    std::optional<std::u16string> UnicodeUnits() const;
+
     std::string m_text;
 };
 

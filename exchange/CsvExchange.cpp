@@ -3,6 +3,7 @@
 #include "exchange/ExchangeTags.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/OccurrenceImport.h"
+#include "image/EntryTitle.h"
 #include "image/TavComposites.h"
 #include "image/TavMetadata.h"
 
@@ -88,6 +89,20 @@ bool FlattenLineBreaks(std::string& text)
     return true;
 }
 
+// XMP properties that no table lists are exported under their own names.
+bool ExportedPathAndText(const MetadataEntry& entry, std::string& path, std::string& text)
+{
+    if (const CTagsRegNodeTag* tag = FindExportedTag(entry)) {
+        path = CTagsRegistryServer::GetNodePath(tag);
+        return tag->ValueToText(entry.value.Get(), text);
+    }
+    const CTagsRegistryServer* registry = GetTagRegistry();
+    path = registry ? GetUnlistedXmpPath(*registry, entry) : std::string();
+    return !path.empty() && entry.value && entry.value->GetText(text, 0);
+}
+
+void WriteLineBreaksAsSpaces(std::string& text) { FlattenLineBreaks(text); }
+
 // The items of the composite lines, by composite, in file order: lines of one list add up.
 using CompositeItemsMap = std::map<const TavMwgComposite*, std::vector<std::string>>;
 
@@ -105,10 +120,19 @@ void ApplyComposites(CTavMetadata& metadata, const CompositeItemsMap& composites
     }
 }
 
+// Unlisted XMP properties, the fields of a structure among them, are exported under paths that no
+// tag has as its own, though the field of a listed structure resolves to that structure's tag.
+bool IsUnlistedXmp(std::string_view path, const CTagsRegNodeTag* tag)
+{
+    return path.starts_with("/Xmp/") && (!tag || CTagsRegistryServer::GetNodePath(tag) != path);
+}
+
 void ApplyLine(CTavOccurrenceImport& import, const CsvPair& pair, TavImportReport& report)
 {
     const CTagsRegNodeTag* tag = FindImportedTag(pair.path);
-    if (!tag)
+    if (IsUnlistedXmp(pair.path, tag))
+        report.skipped.push_back({std::string(pair.path), kSkipUnlistedXmp});
+    else if (!tag)
         report.skipped.push_back({std::string(pair.path), kSkipUnknownTag});
     else if (tag->GetFlags() & (TagReadOnly | TagInternal))
         report.skipped.push_back({std::string(pair.path), kSkipReadOnly});
@@ -125,10 +149,9 @@ void WriteCsvFamily(const CTavMetadata& metadata, std::string& out, TagFamily fa
     std::string text;
     for (MetadataPosition p = metadata.GetFirst(filter); p; metadata.GetNext(p, filter)) {
         const MetadataEntry& entry = metadata.GetEntry(p);
-        const CTagsRegNodeTag* tag = FindExportedTag(entry);
-        if (!tag || !tag->ValueToText(entry.value.Get(), text))
+        std::string path;
+        if (!ExportedPathAndText(entry, path, text))
             continue;
-        const std::string path = CTagsRegistryServer::GetNodePath(tag);
         if (FlattenLineBreaks(text) && flattenedTags)
             flattenedTags->push_back(path);
         out += '"';
@@ -154,12 +177,15 @@ bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes, TavImpor
     TavImportReport ignored;
     report = report ? report : &ignored;
     // A text file holds no zero byte; this refuses images and UTF-16 files picked by mistake.
-    if (fileBytes.find('\0') != std::string_view::npos)
+    if (fileBytes.find('\0') != std::string_view::npos) {
+        report->unreadable = "it holds zero bytes, so it is no text file";
         return false;
+    }
     // Spreadsheets save UTF-8 text with one.
     if (fileBytes.starts_with(kByteOrderMark))
         fileBytes.remove_prefix(kByteOrderMark.size());
-    CTavOccurrenceImport import(metadata, *report);
+    report->exportHeader = fileBytes.starts_with(kHeader);
+    CTavOccurrenceImport import(metadata, *report, WriteLineBreaksAsSpaces);
     CompositeItemsMap composites;
     ForEachLine(fileBytes, [&](std::string_view line) {
         CsvPair pair;

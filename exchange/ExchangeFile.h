@@ -8,20 +8,18 @@
 
 namespace TAVLib {
 
-// Exports of camera files are well under 1 MB; a larger file is refused before it is parsed, since
-// parsing takes several times its size in memory.
-inline constexpr size_t kMaxExchangeFileSize = 8u << 20;
+// An export writes a binary value at up to four characters a byte ("255 "), so metadata of 16 MB
+// (several colour profiles and gain maps of a large TIFF or DNG; a JPEG holds at most 64 KB of EXIF)
+// exports to at most 64 MB. Parsing takes a few times the file's size in memory.
+inline constexpr size_t kMaxExchangeFileSize = 64u << 20;
 
-// No tag holds more than a JPEG's EXIF segment; a longer value is refused before parsing.
+// No tag that an import writes holds more than a JPEG's EXIF segment; only records that would be
+// written are held to this.
 inline constexpr size_t kMaxExchangeValueSize = 64u << 10;
 
-// The longest stretch of the file that could be one value: for CSV a line, for XML the text
-// between two pieces of markup (encoded, so never shorter than the value).
-size_t LongestCsvValue(std::string_view bytes);
-size_t LongestXmlValue(std::string_view bytes);
-
 // The content of a regular file, read to its end, but at most limit + 1 bytes: a result longer
-// than limit means the file is. False when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit = SIZE_MAX - 1);
+// than limit means the file is. False, with errno telling why, when it cannot be read. Without
+// followLinks a symbolic link in the file's place is refused (ELOOP).
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit = SIZE_MAX - 1, bool followLinks = true);
 
 } // namespace TAVLib

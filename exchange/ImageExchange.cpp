@@ -4,6 +4,8 @@
 #include "image/TavImage.h"
 #include "image/WriteBack.h"
 
+#include <cerrno>
+
 namespace TAVLib {
 
 namespace {
@@ -18,13 +20,17 @@ TavResult WriteExchangeFile(const std::string& path, const std::string& bytes)
 }
 
 template <class Apply>
-TavResult ImportExchangeFile(const std::string& path, CTavMetadata* metadata, bool* understood,
-                             TavImportReport* report, Apply apply, size_t (*longestValue)(std::string_view))
+TavResult ImportExchangeFile(const std::string& path, bool followLinks, CTavMetadata* metadata, bool* understood,
+                             TavImportReport* report, Apply apply)
 {
     std::string bytes;
-    const bool read = metadata && ReadWholeFile(path, bytes, kMaxExchangeFileSize);
-    const bool tooLarge =
-        read && (bytes.size() > kMaxExchangeFileSize || longestValue(bytes) > kMaxExchangeValueSize);
+    const bool read = metadata && ReadWholeFile(path, bytes, kMaxExchangeFileSize, followLinks);
+    if (metadata && !read && !followLinks && errno == ELOOP) {
+        if (understood)
+            *understood = false;
+        return ResultFromErrno(ELOOP);
+    }
+    const bool tooLarge = read && bytes.size() > kMaxExchangeFileSize;
     const bool applied = read && !tooLarge && apply(*metadata, bytes, report);
     if (understood)
         *understood = applied;
@@ -43,14 +49,14 @@ TavResult CTavImage::ExportCsv(const std::string& path, std::vector<std::string>
     return WriteExchangeFile(path, BuildCsvExport(m_metadata.Get(), flattenedTags));
 }
 
-TavResult CTavImage::ImportXml(const std::string& path, bool* understood, TavImportReport* report)
+TavResult CTavImage::ImportXml(const std::string& path, bool* understood, TavImportReport* report, bool followLinks)
 {
-    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyXmlImport, LongestXmlValue);
+    return ImportExchangeFile(path, followLinks, m_metadata.Get(), understood, report, ApplyXmlImport);
 }
 
-TavResult CTavImage::ImportCsv(const std::string& path, bool* understood, TavImportReport* report)
+TavResult CTavImage::ImportCsv(const std::string& path, bool* understood, TavImportReport* report, bool followLinks)
 {
-    return ImportExchangeFile(path, m_metadata.Get(), understood, report, ApplyCsvImport, LongestCsvValue);
+    return ImportExchangeFile(path, followLinks, m_metadata.Get(), understood, report, ApplyCsvImport);
 }
 
 } // namespace TAVLib

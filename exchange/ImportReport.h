@@ -12,6 +12,12 @@ struct TavSkippedRecord {
     std::string reason;
 };
 
+// A tag that is not repeatable and had several records: the last one was kept.
+struct TavReplacedRecords {
+    std::string path;
+    int32_t earlierRecords = 0;
+};
+
 struct TavImportReport {
     // Records whose text differed from the value's and replaced it or added an entry.
     int32_t applied = 0;
@@ -20,6 +26,12 @@ struct TavImportReport {
     // Entries the file no longer lists, marked for removal.
     int32_t removed = 0;
     std::vector<TavSkippedRecord> skipped;
+    std::vector<TavReplacedRecords> replaced;
+    // Why the file could not be read as an exchange file, when it could not.
+    std::string unreadable;
+    // The file begins as an export does (the CSV header line, the XML root "ExifExport"): one
+    // without records is the export of an image without metadata, not a file picked by mistake.
+    bool exportHeader = false;
 
     int32_t Records() const { return applied + unchanged + static_cast<int32_t>(skipped.size()); }
     bool ChangesImage() const { return applied > 0 || removed > 0; }
@@ -27,7 +39,11 @@ struct TavImportReport {
 
 inline constexpr const char* kSkipUnknownTag = "no such tag";
 inline constexpr const char* kSkipReadOnly = "read-only tag";
+// Exported under its own name, but only the listed XMP properties are written.
+inline constexpr const char* kSkipUnlistedXmp = "unlisted XMP property, not written back";
 inline constexpr const char* kSkipUnparsable = "not a valid value for this tag";
 inline constexpr const char* kSkipMalformed = "no valid type or count";
+inline constexpr const char* kSkipBadEscape = "a backslash in the escaped value starts neither \\\\ nor \\xHH";
+inline constexpr const char* kSkipTooLarge = "value too large to import (over 64 KB)";
 
 } // namespace TAVLib

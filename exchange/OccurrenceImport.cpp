@@ -1,31 +1,67 @@
 #include "exchange/OccurrenceImport.h"
 
+#include "exchange/ExchangeFile.h"
 #include "registry/TagsRegistry.h"
+
+#include <algorithm>
 
 namespace TAVLib {
 
-CTavOccurrenceImport::CTavOccurrenceImport(CTavMetadata& target, TavImportReport& report)
-    : m_target(target), m_report(report)
+CTavOccurrenceImport::CTavOccurrenceImport(CTavMetadata& target, TavImportReport& report, ExportForm exportForm)
+    : m_target(target), m_report(report), m_exportForm(exportForm)
 {
-    for (MetadataPosition p = m_target.GetFirst(); p; m_target.GetNext(p))
-        m_entries[m_target.GetEntry(p).id].push_back(p);
+    for (MetadataPosition p = m_target.GetFirst(); p; m_target.GetNext(p)) {
+        MetadataEntry& entry = m_target.GetEntry(p);
+        m_entries[entry.id].push_back(&entry);
+    }
 }
 
-MetadataPosition CTavOccurrenceImport::TakeNext(uint32_t id)
+MetadataEntry* CTavOccurrenceImport::TakeNext(const CTagsRegNodeTag& tag)
 {
-    const size_t index = m_taken[id]++;
-    const std::vector<MetadataPosition>& entries = m_entries[id];
-    return index < entries.size() ? entries[index] : MetadataPosition();
+    const uint32_t id = CTagsRegistryServer::GetNodeTagId(&tag);
+    size_t& taken = m_taken[id];
+    const std::vector<MetadataEntry*>& entries = m_entries[id];
+    // A tag the formats hold once keeps one entry: each further record replaces it.
+    if (taken > 0 && !(tag.GetFlags() & TagRepeatable)) {
+        NoteReplaced(tag);
+        return entries.empty() ? nullptr : entries.front();
+    }
+    const size_t index = taken++;
+    return index < entries.size() ? entries[index] : nullptr;
+}
+
+void CTavOccurrenceImport::NoteReplaced(const CTagsRegNodeTag& tag)
+{
+    std::string path = CTagsRegistryServer::GetNodePath(&tag);
+    auto& replaced = m_report.replaced;
+    auto found = std::find_if(replaced.begin(), replaced.end(), [&](const auto& r) { return r.path == path; });
+    if (found == replaced.end())
+        found = replaced.insert(found, {std::move(path), 0});
+    ++found->earlierRecords;
+}
+
+bool CTavOccurrenceImport::IsExportText(const CTagsRegNodeTag& tag, const MetadataEntry* entry,
+                                        std::string_view text) const
+{
+    std::string current;
+    if (!entry || !entry->value || !tag.ValueToText(entry->value.Get(), current))
+        return false;
+    if (m_exportForm)
+        m_exportForm(current);
+    return current == text;
 }
 
 void CTavOccurrenceImport::Apply(const CTagsRegNodeTag& tag, std::string_view text)
 {
     const uint32_t id = CTagsRegistryServer::GetNodeTagId(&tag);
-    const MetadataPosition position = TakeNext(id);
-    MetadataEntry* entry = position ? &m_target.GetEntry(position) : nullptr;
-    std::string current;
-    if (entry && entry->value && tag.ValueToText(entry->value.Get(), current) && current == text) {
+    MetadataEntry* entry = TakeNext(tag);
+    if (IsExportText(tag, entry, text)) {
         ++m_report.unchanged;
+        return;
+    }
+    // Checked only now: an unchanged record of any size leaves its value alone.
+    if (text.size() > kMaxExchangeValueSize) {
+        m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), kSkipTooLarge});
         return;
     }
     CTavVarPtr value = m_target.ParseValue(id, entry ? entry->value.Get() : nullptr, text);
@@ -44,17 +80,19 @@ void CTavOccurrenceImport::Apply(const CTagsRegNodeTag& tag, std::string_view te
 
 void CTavOccurrenceImport::Skip(const CTagsRegNodeTag& tag, const char* reason)
 {
-    TakeNext(CTagsRegistryServer::GetNodeTagId(&tag));
+    // Only a repeatable tag's record stands for an entry of its own.
+    if (tag.GetFlags() & TagRepeatable)
+        TakeNext(tag);
     m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), reason});
 }
 
 void CTavOccurrenceImport::Finish()
 {
     for (const auto& [id, taken] : m_taken) {
-        const std::vector<MetadataPosition>& entries = m_entries[id];
+        const std::vector<MetadataEntry*>& entries = m_entries[id];
         for (size_t i = taken; i < entries.size(); ++i) {
             // Emptied rather than removed, so that saving erases the datum from the image too.
-            MetadataEntry& surplus = m_target.GetEntry(entries[i]);
+            MetadataEntry& surplus = *entries[i];
             if (!surplus.value && surplus.status == EntryChanged)
                 continue;
             surplus.value.Reset();

@@ -5,6 +5,7 @@
 #include "image/TavMetadata.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -13,15 +14,21 @@ namespace TAVLib {
 
 class CTagsRegNodeTag;
 
-// The k-th record of a tag sets the k-th entry with its id, further records append entries,
-// so a list of repeated datasets (keywords) comes back whole and in order. A record whose text
-// is the entry's own export text leaves the entry alone: the text forms round some values.
+// The k-th record of a repeatable tag sets the k-th entry with its id, further records append
+// entries, so a list of repeated datasets (keywords) comes back whole and in order. A tag that is not
+// repeatable keeps one entry, set by its last record; the report names the tags whose earlier
+// records were replaced. A record whose text is the entry's own export text leaves the entry alone:
+// the text forms round some values.
 class CTavOccurrenceImport {
 public:
-    CTavOccurrenceImport(CTavMetadata& target, TavImportReport& report);
+    // The form an export writes a value's text in (CSV writes line breaks as spaces): a record is
+    // compared with the value in that form.
+    using ExportForm = void (*)(std::string& text);
+
+    CTavOccurrenceImport(CTavMetadata& target, TavImportReport& report, ExportForm exportForm = nullptr);
 
     // Sets the tag's next entry from text; the entry is left alone when the tag cannot take
-    // the text, and the record reported as skipped.
+    // the text or the text is beyond kMaxExchangeValueSize, and the record reported as skipped.
     void Apply(const CTagsRegNodeTag& tag, std::string_view text);
     // Passes over the tag's next entry, leaving it alone: the record was unusable.
     void Skip(const CTagsRegNodeTag& tag, const char* reason);
@@ -29,12 +36,16 @@ public:
     void Finish();
 
 private:
-    MetadataPosition TakeNext(uint32_t id);
+    MetadataEntry* TakeNext(const CTagsRegNodeTag& tag);
+    void NoteReplaced(const CTagsRegNodeTag& tag);
+    bool IsExportText(const CTagsRegNodeTag& tag, const MetadataEntry* entry, std::string_view text) const;
 
     CTavMetadata& m_target;
     TavImportReport& m_report;
-    // Each id's entries in order, indexed once so that a file of many records imports in linear time.
-    std::unordered_map<uint32_t, std::vector<MetadataPosition>> m_entries;
+    ExportForm m_exportForm;
+    // Each id's entries in order (the container's list keeps their addresses), indexed once so that
+    // a file of many records imports in linear time.
+    std::unordered_map<uint32_t, std::vector<MetadataEntry*>> m_entries;
     // Records taken so far, per tag id.
     std::unordered_map<uint32_t, size_t> m_taken;
 };

@@ -3,6 +3,7 @@
 #include "exchange/ExchangeTags.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/OccurrenceImport.h"
+#include "exchange/XmlCheck.h"
 #include "exchange/XmlPrinter.h"
 #include "image/TavMetadata.h"
 
@@ -53,6 +54,7 @@ struct PropertyRecord {
     const char* type = nullptr;
     const char* count = nullptr;
     const char* value = nullptr;
+    bool escaped = false;
 };
 
 struct PropertyField {
@@ -84,8 +86,15 @@ void AppendProperty(tinyxml2::XMLElement& parent, const CTagsRegNodeTag& tag, co
     AppendTextElement(property, "type", typeName);
     AppendTextElement(property, "count", std::to_string(static_cast<uint32_t>(value.GetCount())));
     std::string text;
-    if (tag.ValueToText(&value, text))
+    if (!tag.ValueToText(&value, text))
+        return;
+    if (!NeedsXmlEscape(text)) {
         AppendTextElement(property, "Value", text);
+        return;
+    }
+    tinyxml2::XMLElement& element = *property.InsertNewChildElement("Value");
+    element.SetAttribute(kXmlEscapedAttribute, "true");
+    element.SetText(EscapeForXml(text).c_str());
 }
 
 // Later fields of the same name win; fields without text are left out.
@@ -100,6 +109,8 @@ PropertyRecord ReadRecord(const tinyxml2::XMLElement& property)
             if (std::strcmp(child->Name(), field.name) == 0)
                 record.*field.text = text;
         }
+        if (std::strcmp(child->Name(), "Value") == 0)
+            record.escaped = child->BoolAttribute(kXmlEscapedAttribute);
     }
     return record;
 }
@@ -128,10 +139,14 @@ void ApplyRecord(CTavOccurrenceImport& import, const PropertyRecord& record, Tav
         report.skipped.push_back({std::string(path), kSkipUnknownTag});
     else if (tag->GetFlags() & (TagReadOnly | TagInternal))
         report.skipped.push_back({std::string(path), kSkipReadOnly});
-    else if (HasWellFormedTypeAndCount(record))
-        import.Apply(*tag, record.value ? record.value : "");
-    else
+    else if (!HasWellFormedTypeAndCount(record))
         import.Skip(*tag, kSkipMalformed);
+    else if (!record.escaped)
+        import.Apply(*tag, record.value ? record.value : "");
+    else if (std::string bytes; UnescapeFromXml(record.value, bytes))
+        import.Apply(*tag, bytes);
+    else
+        import.Skip(*tag, kSkipBadEscape);
 }
 
 } // namespace
@@ -174,12 +189,16 @@ bool ApplyXmlImport(CTavMetadata& metadata, std::string_view fileBytes, TavImpor
     report = report ? report : &ignored;
     // White space inside values is kept as written.
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(fileBytes.data(), fileBytes.size()) != tinyxml2::XML_SUCCESS)
+    report->unreadable = FindXmlCharacterProblem(fileBytes);
+    if (report->unreadable.empty() && document.Parse(fileBytes.data(), fileBytes.size()) != tinyxml2::XML_SUCCESS)
+        report->unreadable = document.ErrorStr();
+    if (!report->unreadable.empty())
         return false;
     // The root's name and the order of the sections do not matter.
     const tinyxml2::XMLElement* root = document.RootElement();
     if (!root)
         return true;
+    report->exportHeader = std::strcmp(root->Name(), kRootName) == 0;
     CTavOccurrenceImport import(metadata, *report);
     for (const char* name : kImportedSections) {
         if (const tinyxml2::XMLElement* section = root->FirstChildElement(name))

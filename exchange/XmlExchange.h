@@ -27,7 +27,8 @@ void ReadXmlProperties(CTavOccurrenceImport& import, const tinyxml2::XMLElement*
 std::string BuildXmlExport(const CTavMetadata* metadata);
 
 // Applies the EXIF and IPTC sections of an exchange file and tells what it did with each record
-// in report. False, with nothing changed, when the bytes are not XML.
+// in report. False, with nothing changed and the reason in report->unreadable, when the bytes are
+// not well-formed XML.
 bool ApplyXmlImport(CTavMetadata& metadata, std::string_view fileBytes, TavImportReport* report = nullptr);
 
 } // namespace TAVLib

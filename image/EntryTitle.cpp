@@ -9,4 +9,12 @@ std::string GetEntryTitle(const CTagsRegistryServer& registry, const MetadataEnt
     return registry.GetTagTitle(entry.id);
 }
 
+std::string GetUnlistedXmpPath(const CTagsRegistryServer& registry, const MetadataEntry& entry)
+{
+    if (entry.xmpName.empty() || registry.FindNodeById(entry.id))
+        return {};
+    const CTagsRegNode* group = registry.FindNodeById(entry.id >> 16);
+    return group ? CTagsRegistryServer::GetNodePath(group) + "/" + entry.xmpName : std::string();
+}
+
 } // namespace TAVLib

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "image/TavImage.h"
+#include "image/ValueCensus.h"
 
 #include <exiv2/exiv2.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,17 @@ struct TavWrittenDatum {
 struct CTavImage::Engine {
     std::unique_ptr<Exiv2::Image> image;
     std::vector<TavWrittenDatum> written;
+    // What the engine read from the file, taken before the first change to its data, and the
+    // keys every save since has changed on purpose: a saved result is checked against both.
+    std::optional<CTavValueCensus> original;
+    TavTouchedKeys touched;
+    bool cleared = false;
+
+    void KeepOriginal()
+    {
+        if (!original)
+            original = CTavValueCensus::Of(*image);
+    }
 };
 
 // Prepares the engine once per process; safe from any thread.

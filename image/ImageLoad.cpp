@@ -1,5 +1,6 @@
 #include "image/ExivEngine.h"
 
+#include "core/TavTextUtil.h"
 #include "core/TavVarDate.h"
 #include "core/TavVarPlain.h"
 #include "core/TavVarText.h"
@@ -51,10 +52,28 @@ std::vector<Exiv2::byte> RawBytes(const Exiv2::Metadatum& datum)
 
 CTavVarPtr ValueFromRaw(CTavVarPtr value, const std::vector<Exiv2::byte>& bytes, long count)
 {
-    if (!value || !value->SetData(bytes.data(), static_cast<int32_t>(bytes.size()), static_cast<int32_t>(count),
-                                  TavLittleEndian))
+    // The kinds take no null pointer, not even for no bytes (an ASCII datum of count 0).
+    static constexpr Exiv2::byte kNoBytes = 0;
+    if (!value || !value->SetData(bytes.empty() ? &kNoBytes : bytes.data(), static_cast<int32_t>(bytes.size()),
+                                  static_cast<int32_t>(count), TavLittleEndian))
         return {};
     return value;
+}
+
+// LONG and SLONG, RATIONAL and SRATIONAL: the same bytes stand for the same numbers in both
+// while no 32-bit unit has its top bit set.
+bool ReadsAsTwin(int32_t tableType, int32_t storedType, const std::vector<Exiv2::byte>& bytes)
+{
+    const auto twins = [&](int32_t a, int32_t b) {
+        return (tableType == a && storedType == b) || (tableType == b && storedType == a);
+    };
+    if (!twins(TavTypeLong, TavTypeSLong) && !twins(TavTypeRational, TavTypeSRational))
+        return false;
+    for (size_t top = 3; top < bytes.size(); top += 4) {
+        if (bytes[top] & 0x80)
+            return false;
+    }
+    return true;
 }
 
 std::vector<std::string> XmpItems(const Exiv2::Value& value)
@@ -134,6 +153,15 @@ TavResult CTavImage::Load()
     return S_OK;
 }
 
+TavResult CTavImage::LoadFileFacts()
+{
+    if (!m_io.IsOpen())
+        return TAV_E_IMAGE_NOTOPEN;
+    m_metadata = MakeTav<CTavMetadata>();
+    AddFileFacts();
+    return S_OK;
+}
+
 void CTavImage::AddFileFacts()
 {
     m_metadata->AddEntry(PathTagId("/File/Main/FilePath"), CTavVarAscii(m_io.GetPath(), 0));
@@ -153,17 +181,20 @@ void CTavImage::LoadExif()
         return;
     for (const Exiv2::Exifdatum& datum : exif) {
         const int32_t group = ExifGroupFromEngine(datum.groupName());
-        if (group == 0 || datum.size() == 0)
+        // An empty text is a value (readers list it); other empty datums hold nothing to show.
+        if (group == 0 || (datum.size() == 0 && datum.typeId() != Exiv2::asciiString))
             continue;
         const uint32_t id = MakeTagId(TagFamilyExif, static_cast<uint32_t>(group), datum.tag());
         // A datum stored with another type than the table's (SHORT for LONG, a signed or wider
         // maker-note array), or with bytes the table's kind refuses (a comment without a known
         // character code), is read as what it is, so that it shows and its bytes survive a save.
+        // One that differs only in signedness, with numbers both types hold, reads as the table's
+        // kind (a phone's SRATIONAL latitude); a save writes it back in the stored type.
         const std::vector<Exiv2::byte> bytes = RawBytes(datum);
         CTavVarPtr value = CreateValueForTag(id);
         int32_t code;
         const bool typed = TypeFromEngine(datum.typeId(), code);
-        if (typed && value && value->GetType() != code)
+        if (typed && value && value->GetType() != code && !ReadsAsTwin(value->GetType(), code, bytes))
             value.Reset();
         value = ValueFromRaw(value, bytes, datum.count());
         if (!value && typed)
@@ -274,9 +305,20 @@ void CTavImage::RefreshComputedAperture()
 void CTavImage::LoadIptc()
 {
     const Exiv2::IptcData& iptc = m_engine->image->iptcData();
+    // Text is UTF-8 throughout; IPTC text without a declared character set predates it, and
+    // text of that kind which is not UTF-8 is Latin-1.
+    const bool declared = iptc.findKey(Exiv2::IptcKey("Iptc.Envelope.CharacterSet")) != iptc.end();
     for (const Exiv2::Iptcdatum& datum : iptc) {
         const uint32_t id = MakeTagId(TagFamilyIptc, datum.record(), datum.tag());
-        if (CTavVarPtr value = ValueFromRaw(CreateValueForTag(id), RawBytes(datum), datum.count()))
+        std::vector<Exiv2::byte> bytes = RawBytes(datum);
+        long count = datum.count();
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!declared && datum.typeId() == Exiv2::string && !IsValidUtf8(text)) {
+            const std::string utf8 = Latin1ToUtf8(text);
+            bytes.assign(utf8.begin(), utf8.end());
+            count = static_cast<long>(bytes.size());
+        }
+        if (CTavVarPtr value = ValueFromRaw(CreateValueForTag(id), bytes, count))
             m_metadata->AddEntry(id, value).status = EntryAsRead;
     }
 }
@@ -285,12 +327,13 @@ void CTavImage::LoadXmp()
 {
     const Exiv2::XmpData& xmp = m_engine->image->xmpData();
     for (const Exiv2::Xmpdatum& datum : xmp) {
-        const std::string property = datum.tagName();
-        const int32_t space = XmpNamespaceIndex(datum.groupName());
+        const int32_t known = XmpNamespaceIndex(datum.groupName());
+        const int32_t space = known != 0 ? known : kXmpOtherNamespaces;
+        const std::string property = known != 0 ? datum.tagName() : datum.groupName() + ":" + datum.tagName();
         // A property the table does not know gets a number no tag has: number 0 would show and
         // export it under the name of the namespace's first property.
         const uint16_t number = FindXmpPropertyNumber(space, property).value_or(kUnknownXmpProperty);
-        const uint32_t id = space == 0 ? 0 : MakeTagId(TagFamilyXmp, static_cast<uint32_t>(space), number);
+        const uint32_t id = MakeTagId(TagFamilyXmp, static_cast<uint32_t>(space), number);
         CTavVarPtr value = CreateValueForTag(id);
         if (!value)
             value = MakeTav<CTavVarXmpText>();

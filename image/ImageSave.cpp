@@ -1,14 +1,21 @@
 #include "image/ExivEngine.h"
 
 #include "core/TavVarPlain.h"
+#include "image/ImagingKit.h"
 #include "image/IptcCharset.h"
 #include "image/JpegResources.h"
+#include "image/PictureParts.h"
 #include "image/XmpWrite.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace TAVLib {
 
@@ -18,12 +25,6 @@ constexpr uint16_t kGpsGroupFilter = 0x203;
 
 // Exiv2 TypeId numbers of the IPTC kinds.
 constexpr int32_t kEngineString = 0x10000;
-
-struct PendingErase {
-    std::string key;
-    uint32_t id;
-    int occurrence;
-};
 
 // The engine type a value is written as, or false when the family has none for it.
 bool EngineTypeFor(int32_t family, const CTavVar& value, int32_t& engineType)
@@ -54,15 +55,42 @@ std::unique_ptr<Exiv2::Value> EngineValue(int32_t family, const CTavVar& value)
     return engineValue;
 }
 
-// The occurrence-th datum with this key, or end().
-template <class Data>
-typename Data::iterator FindOccurrence(Data& data, const std::string& key, int occurrence)
+// The value in the datum's own type when that differs only in signedness and holds the same
+// numbers (a phone's SRATIONAL latitude read as RATIONAL), else the value itself.
+std::unique_ptr<Exiv2::Value> InStoredType(std::unique_ptr<Exiv2::Value> value, const Exiv2::Metadatum& stored)
 {
-    for (auto it = data.begin(); it != data.end(); ++it) {
-        if (it->key() == key && occurrence-- == 0)
-            return it;
-    }
-    return data.end();
+    const auto twins = [&](Exiv2::TypeId a, Exiv2::TypeId b) {
+        return (value->typeId() == a && stored.typeId() == b) || (value->typeId() == b && stored.typeId() == a);
+    };
+    if (!twins(Exiv2::unsignedLong, Exiv2::signedLong) && !twins(Exiv2::unsignedRational, Exiv2::signedRational))
+        return value;
+    std::vector<Exiv2::byte> raw(static_cast<size_t>(value->size()));
+    value->copy(raw.data(), Exiv2::littleEndian);
+    std::unique_ptr<Exiv2::Value> converted(Exiv2::Value::create(stored.typeId()).release());
+    if (converted->read(raw.data(), static_cast<long>(raw.size()), Exiv2::littleEndian) != 0 ||
+        converted->toString() != value->toString())
+        return value;
+    return converted;
+}
+
+// Each key's datums in the order of the data, found in one pass: looking every occurrence up by a
+// scan of the data made saves of many entries (thousands of keywords) quadratic.
+template <class Data>
+std::unordered_map<std::string, std::vector<typename Data::iterator>> DatumsByKey(Data& data)
+{
+    std::unordered_map<std::string, std::vector<typename Data::iterator>> byKey;
+    for (auto it = data.begin(); it != data.end(); ++it)
+        byKey[it->key()].push_back(it);
+    return byKey;
+}
+
+// Erases the marked datums in one pass that keeps the others in order.
+template <class Data>
+void EraseMarked(Data& data, const std::unordered_set<const void*>& marked)
+{
+    const auto kept = std::remove_if(data.begin(), data.end(), [&](const auto& d) { return marked.count(&d) > 0; });
+    for (auto n = std::distance(kept, data.end()); n > 0; --n)
+        data.erase(std::prev(data.end()));
 }
 
 void AddDatum(Exiv2::ExifData& data, const std::string& key, const Exiv2::Value& value)
@@ -118,48 +146,53 @@ std::string EngineKey(const CTagsRegistryServer& registry, uint32_t id)
 
 // Writes the changed entries of one family: the k-th entry of a tag goes to the k-th datum of its
 // key, further entries add datums, an emptied entry erases its own datum. Returns the keys it changed,
-// each with its tag id.
+// each with its tag id. The data is only changed in place until every entry is matched, so that the
+// datums found at the start stay where they were found.
 template <class Data>
-std::map<std::string, uint32_t> WriteFamily(const CTavMetadata& metadata, int32_t family, Data& data)
+std::map<std::string, uint32_t> WriteFamily(const CTavMetadata& metadata, int32_t family, Data& data,
+                                            const std::set<uint32_t>& unheld = {})
 {
     const CTagsRegistryServer& registry = *GetTagRegistry();
     const auto filter = static_cast<uint16_t>(family);
     std::map<std::string, uint32_t> changedKeys;
-    std::map<uint32_t, int> occurrences;
-    std::vector<PendingErase> erases;
+    std::map<uint32_t, size_t> occurrences;
+    auto byKey = DatumsByKey(data);
+    std::unordered_set<const void*> erased;
+    std::vector<std::pair<std::string, std::unique_ptr<Exiv2::Value>>> added;
     for (MetadataPosition pos = metadata.GetFirst(filter); pos; metadata.GetNext(pos, filter)) {
         const MetadataEntry& entry = metadata.GetEntry(pos);
-        const int occurrence = occurrences[entry.id]++;
-        if (entry.status == EntryAsRead)
+        const size_t occurrence = occurrences[entry.id]++;
+        if (entry.status == EntryAsRead || unheld.count(entry.id))
             continue;
         const std::string key = EngineKey(registry, entry.id);
         if (key.empty())
             continue;
+        const auto& found = byKey[key];
+        const auto datum = occurrence < found.size() ? std::optional(found[occurrence]) : std::nullopt;
         if (!entry.value) {
-            erases.push_back({key, entry.id, occurrence});
+            if (datum) {
+                erased.insert(&**datum);
+                changedKeys.emplace(key, entry.id);
+            }
             continue;
         }
-        const std::unique_ptr<Exiv2::Value> value = EngineValue(family, *entry.value);
+        std::unique_ptr<Exiv2::Value> value = EngineValue(family, *entry.value);
         if (!value)
             continue;
-        auto datum = FindOccurrence(data, key, occurrence);
-        if (datum != data.end() && SameValue(*datum, *value))
-            continue;
-        if (datum != data.end())
-            datum->setValue(value.get());
-        else
-            AddDatum(data, key, *value);
+        if (datum) {
+            const auto stored = *datum;
+            value = InStoredType(std::move(value), *stored);
+            if (SameValue(*stored, *value))
+                continue;
+            stored->setValue(value.get());
+        } else {
+            added.emplace_back(key, std::move(value));
+        }
         changedKeys.emplace(key, entry.id);
     }
-    // Later occurrences first, so that erasing one does not shift the others.
-    std::sort(erases.begin(), erases.end(), [](const auto& a, const auto& b) { return a.occurrence > b.occurrence; });
-    for (const PendingErase& erase : erases) {
-        auto datum = FindOccurrence(data, erase.key, erase.occurrence);
-        if (datum != data.end()) {
-            data.erase(datum);
-            changedKeys.emplace(erase.key, erase.id);
-        }
-    }
+    EraseMarked(data, erased);
+    for (const auto& [key, value] : added)
+        AddDatum(data, key, *value);
     return changedKeys;
 }
 
@@ -175,13 +208,21 @@ std::vector<std::string> RawTextsOf(const Data& data, const std::string& key)
     return texts;
 }
 
-// What a re-read must find again for each changed key.
+// What a re-read must find again for each key the user changed.
 template <class Data>
-void RecordExpected(const Data& data, const std::map<std::string, uint32_t>& keys,
+void RecordExpected(const Data& data, const std::map<std::string, uint32_t>& keys, const std::set<uint32_t>& ownValues,
                     std::vector<TavWrittenDatum>& expected)
 {
-    for (const auto& [key, id] : keys)
-        expected.push_back({key, id, RawTextsOf(data, key)});
+    for (const auto& [key, id] : keys) {
+        if (!ownValues.count(id))
+            expected.push_back({key, id, RawTextsOf(data, key)});
+    }
+}
+
+void AddTouched(TavTouchedKeys& touched, const std::map<std::string, uint32_t>& keys)
+{
+    for (const auto& entry : keys)
+        touched.insert(entry.first);
 }
 
 template <class Data>
@@ -217,30 +258,111 @@ bool ExifExceedsJpegSegment(Exiv2::Image& image)
 
 uint32_t PathTagId(const char* path) { return GetTagRegistry()->GetTagId(path); }
 
+// Values the save added by itself go again when the EXIF data no longer fits a JPEG segment: the
+// engine would otherwise make room by dropping the file's own large values (maker-note previews).
+void DropOwnValuesThatOverflow(Exiv2::Image& image, std::map<std::string, uint32_t>& changedKeys,
+                               const std::set<uint32_t>& ownValues)
+{
+    constexpr long kRoomForSmallEdits = 60000;
+    long size = 0;
+    for (const Exiv2::Exifdatum& datum : image.exifData())
+        size += datum.size() + datum.sizeDataArea() + 12;
+    if (ownValues.empty() || size < kRoomForSmallEdits || !ExifExceedsJpegSegment(image))
+        return;
+    for (auto changed = changedKeys.begin(); changed != changedKeys.end();) {
+        if (!ownValues.count(changed->second)) {
+            ++changed;
+            continue;
+        }
+        Exiv2::ExifData& exif = image.exifData();
+        for (auto datum = exif.findKey(Exiv2::ExifKey(changed->first)); datum != exif.end();
+             datum = exif.findKey(Exiv2::ExifKey(changed->first)))
+            exif.erase(datum);
+        changed = changedKeys.erase(changed);
+    }
+}
+
+// A picture our decoders read before must still decode: the metadata sits in segments or tags
+// a damaged rewrite can shift into the picture's way.
+bool DecodesAsWell(std::span<const uint8_t> original, std::span<const uint8_t> saved)
+{
+    if (DetectImageFormat(saved) == TavImageFormat::Unknown)
+        return true;
+    CTavBitmap bitmap;
+    return DecodeDetected(saved, bitmap) || !DecodeDetected(original, bitmap);
+}
+
+// CIFF holds only the few EXIF tags the engine maps onto its records: no computed aperture, no GPS.
+bool HoldsComputedTags(const Exiv2::Image& image) { return image.imageType() != Exiv2::ImageType::crw; }
+
+// When nothing edits XMP, the packet goes back as the file had it: the engine's own encoding drops
+// a packet it could not parse and items such as an empty default language. Its Photoshop writer
+// encodes the data whatever it is told, so there the loss check has the last word.
+bool WritesXmpPacket(const Exiv2::Image& image) { return image.imageType() != Exiv2::ImageType::psd; }
+
+// An XMP edit encodes the packet anew, whose other properties the engine may shape differently.
+bool EditsXmp(const TavTouchedKeys& touched)
+{
+    return std::any_of(touched.begin(), touched.end(), [](const std::string& key) { return key.starts_with("Xmp."); });
+}
+
 } // namespace
 
-void CTavImage::AddGpsDefaults()
+std::vector<uint32_t> CTavImage::AddGpsDefaults()
 {
+    std::vector<uint32_t> added;
     if (!m_metadata || !GetTagRegistry() || m_metadata->GetEntryCount(TagFamilyExif) == 0 ||
         m_metadata->GetEntryCount(kGpsGroupFilter) == 0)
-        return;
+        return added;
     const uint32_t version = PathTagId("/Exif/Gps/VersionID");
     if (!m_metadata->FindEntry(version)) {
         const uint8_t bytes[] = {2, 2, 0, 0};
         m_metadata->AddEntry(version, CTavVarByte(bytes, 4));
+        added.push_back(version);
     }
     const uint32_t datum = PathTagId("/Exif/Gps/MapDatum");
-    if (!m_metadata->FindEntry(datum))
+    if (!m_metadata->FindEntry(datum)) {
         m_metadata->AddEntry(datum, CTavVarAscii("WGS-84", 0));
+        added.push_back(datum);
+    }
+    return added;
+}
+
+bool CTavImage::HoldsComputedAperture() const
+{
+    if (!m_computedAperture)
+        return false;
+    const CTavVarPtr value = m_metadata->GetValue(PathTagId("/Exif/Photo/Aperture"));
+    std::string current, computed;
+    return value && value->GetText(current, 0) && m_computedAperture->GetText(computed, 0) && current == computed;
+}
+
+std::set<uint32_t> CTavImage::AddOwnValues()
+{
+    std::set<uint32_t> own;
+    RefreshComputedAperture();
+    if (HoldsComputedAperture())
+        own.insert(PathTagId("/Exif/Photo/Aperture"));
+    if (HoldsComputedTags(*m_engine->image)) {
+        for (uint32_t id : AddGpsDefaults())
+            own.insert(id);
+    }
+    return own;
 }
 
 void CTavImage::ClearMetadata()
 {
     if (!m_metadata || !m_engine)
         return;
-    m_engine->image->clearExifData();
-    m_engine->image->clearIptcData();
-    m_engine->image->clearXmpData();
+    m_engine->KeepOriginal();
+    m_engine->cleared = true;
+    Exiv2::Image& image = *m_engine->image;
+    if (IsTiffBased(image))
+        EraseAllButPictureStructure(image.exifData());
+    else
+        image.clearExifData();
+    image.clearIptcData();
+    image.clearXmpData();
 }
 
 TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
@@ -249,14 +371,20 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         return TAV_E_IMAGE_NOTOPEN;
     Exiv2::Image& image = *m_engine->image;
     m_engine->written.clear();
+    m_engine->KeepOriginal();
     try {
         std::map<std::string, uint32_t> exifKeys, iptcKeys, xmpKeys;
+        std::set<uint32_t> ownValues;
         if (m_metadata) {
-            AddGpsDefaults();
-            RefreshComputedAperture();
+            ownValues = AddOwnValues();
+            const std::set<uint32_t> unheld = HoldsComputedTags(image) ? std::set<uint32_t>() : ownValues;
+            // A container without EXIF or IPTC entries writes none: what it could not hold is
+            // then missing from the result, which the loss check reports.
             if (m_metadata->GetEntryCount(TagFamilyExif) > 0) {
-                exifKeys = WriteFamily(*m_metadata, TagFamilyExif, image.exifData());
-                WriteThumbnail();
+                exifKeys = WriteFamily(*m_metadata, TagFamilyExif, image.exifData(), unheld);
+                DropOwnValuesThatOverflow(image, exifKeys, ownValues);
+                if (WriteThumbnail())
+                    m_engine->touched.insert("Exif.Thumbnail.");
             } else {
                 image.clearExifData();
             }
@@ -269,16 +397,26 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             }
             xmpKeys = WriteXmpEntries(*m_metadata, image.xmpData());
         }
+        // Edited XMP is encoded anew from the data; the flag outlives one save.
+        image.writeXmpFromPacket(!m_engine->cleared && xmpKeys.empty() && WritesXmpPacket(image));
         image.writeMetadata();
-        RecordExpected(image.exifData(), exifKeys, m_engine->written);
-        RecordExpected(image.iptcData(), iptcKeys, m_engine->written);
-        RecordExpected(image.xmpData(), xmpKeys, m_engine->written);
+        AddTouched(m_engine->touched, exifKeys);
+        AddTouched(m_engine->touched, iptcKeys);
+        AddTouched(m_engine->touched, xmpKeys);
+        RecordExpected(image.exifData(), exifKeys, ownValues, m_engine->written);
+        RecordExpected(image.iptcData(), iptcKeys, ownValues, m_engine->written);
+        RecordExpected(image.xmpData(), xmpKeys, ownValues, m_engine->written);
         Exiv2::BasicIo& io = image.io();
         io.open();
-        io.seek(0, Exiv2::BasicIo::beg);
-        const Exiv2::DataBuf out = io.read(static_cast<long>(io.size()));
+        const Exiv2::byte* saved = io.mmap();
+        // Unless the engine rewrote the file's own bytes in place, it now holds the new content on
+        // its own, and the file's pages can go before the copy: a save then holds a large file about
+        // twice instead of four times.
+        if (saved != m_io.GetData())
+            m_io.ReleaseResidentPages();
+        bytes.assign(saved, saved + io.size());
+        io.munmap();
         io.close();
-        bytes.assign(out.pData_, out.pData_ + out.size_);
         // The engine keeps the IPTC of a second Photoshop segment, which other readers find.
         if (image.iptcData().empty())
             RemoveJpegResource(bytes, kIptcResource);
@@ -293,26 +431,28 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
     return S_OK;
 }
 
-void CTavImage::WriteThumbnail()
+bool CTavImage::WriteThumbnail()
 {
     // Nobody looked at the file's thumbnail, so nobody changed it: it stays as it is.
     if (m_pendingThumbnail)
-        return;
+        return false;
     Exiv2::ExifThumb thumb(m_engine->image->exifData());
     if (!m_thumbnail) {
         // Only a thumbnail image is dropped: without one the thumbnail directory's tags stay.
-        if (!m_keepFileThumbnail && Exiv2::ExifThumbC(m_engine->image->exifData()).copy().size_ > 0)
-            thumb.erase();
-        return;
+        if (m_keepFileThumbnail || Exiv2::ExifThumbC(m_engine->image->exifData()).copy().size_ == 0)
+            return false;
+        thumb.erase();
+        return true;
     }
     std::vector<uint8_t> jpeg;
     if (!m_thumbnail->GetData(jpeg) || jpeg.empty())
-        return;
+        return false;
     // Storing the same bytes again would still rewrite the thumbnail's directory.
     const Exiv2::DataBuf stored = Exiv2::ExifThumbC(m_engine->image->exifData()).copy();
     if (std::equal(jpeg.begin(), jpeg.end(), stored.pData_, stored.pData_ + std::max(stored.size_, 0L)))
-        return;
+        return false;
     thumb.setJpegThumbnail(jpeg.data(), static_cast<long>(jpeg.size()));
+    return true;
 }
 
 TavResult CTavImage::Save(const std::string& path)
@@ -326,10 +466,15 @@ TavResult CTavImage::Save(const std::string& path)
     return output.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* unreadTag) const
+TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* detail) const
 {
     if (!m_engine)
         return TAV_E_IMAGE_NOTOPEN;
+    const auto fail = [detail](TavResult result, const std::string& text) {
+        if (detail)
+            *detail = text;
+        return result;
+    };
     try {
         std::unique_ptr<Exiv2::Image> reread(
             Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size())).release());
@@ -345,9 +490,23 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* un
                 continue;
             if (!iptc && !xmp && ExifExceedsJpegSegment(*m_engine->image))
                 return TAV_E_METADATA_TOOLARGE;
-            if (unreadTag)
-                *unreadTag = CTagsRegistryServer::GetNodePath(GetTagRegistry()->FindTagNodeById(expected.id));
-            return TAV_E_METADATA_VERIFY;
+            return fail(TAV_E_METADATA_VERIFY,
+                        CTagsRegistryServer::GetNodePath(GetTagRegistry()->FindTagNodeById(expected.id)));
+        }
+        const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
+        if (const std::string missing = MissingPicture(original, bytes); !missing.empty())
+            return fail(TAV_E_METADATA_LOSS, missing);
+        const CTavValueCensus saved = CTavValueCensus::Of(*reread);
+        if (m_engine->cleared) {
+            if (const std::string remaining = saved.Remaining(); !remaining.empty())
+                return fail(TAV_E_METADATA_REMAINS, remaining);
+            if (const int records = CountCiffValueRecords(bytes); records > 0)
+                return fail(TAV_E_METADATA_REMAINS, std::to_string(records) + " Canon raw records");
+            if (!DecodesAsWell(original, bytes))
+                return fail(TAV_E_METADATA_LOSS, "a picture that decodes");
+        } else if (m_engine->original) {
+            if (const std::string lost = m_engine->original->LostIn(saved, m_engine->touched, EditsXmp(m_engine->touched)); !lost.empty())
+                return fail(TAV_E_METADATA_LOSS, lost);
         }
     } catch (const std::exception&) {
         return TAV_E_METADATA_WRITE;

@@ -2,33 +2,30 @@
 
 #include "image/WriteBack.h"
 
-#include <sys/stat.h>
-
 namespace TAVLib {
 
 namespace {
 
-std::string DescribeFailure(TavResult result, const std::string& unreadTag)
+std::string DescribeFailure(TavResult result, const std::string& detail)
 {
     if (result == TAV_E_FILE_CHANGED)
         return GetResultMessage(result);
-    if (result == TAV_E_METADATA_VERIFY && !unreadTag.empty())
-        return "the saved file did not read back " + unreadTag + " as written; the file was not changed";
+    if (detail.empty())
+        return std::string(GetResultMessage(result)) + "; the file was not changed";
+    if (result == TAV_E_METADATA_VERIFY)
+        return "the saved file did not read back " + detail + " as written; the file was not changed";
+    if (result == TAV_E_METADATA_LOSS)
+        return "the engine would drop " + detail + "; nothing was written";
+    if (result == TAV_E_METADATA_REMAINS)
+        return "the clear would leave " + detail + " readable; nothing was written";
     return std::string(GetResultMessage(result)) + "; the file was not changed";
 }
 
 // The new content, read back through the engine before any file is touched.
-TavResult SaveVerified(CTavImage& image, std::vector<uint8_t>& bytes, std::string& unreadTag)
+TavResult SaveVerified(CTavImage& image, std::vector<uint8_t>& bytes, std::string& detail)
 {
     const TavResult result = image.SaveToMemory(bytes);
-    return Succeeded(result) ? image.VerifySaved(bytes, &unreadTag) : result;
-}
-
-bool StillTheOpenedFile(const CTavImage& image)
-{
-    struct stat now;
-    return ::stat(image.GetPath().c_str(), &now) == 0 &&
-           TavFileIdentity::Of(now) == TavFileIdentity::Of(image.GetOpenedFileStatus());
+    return Succeeded(result) ? image.VerifySaved(bytes, &detail) : result;
 }
 
 } // namespace
@@ -36,20 +33,20 @@ bool StillTheOpenedFile(const CTavImage& image)
 TavResult CheckImageSave(CTavImage& image, std::string* reason)
 {
     std::vector<uint8_t> bytes;
-    std::string unreadTag;
-    TavResult result = SaveVerified(image, bytes, unreadTag);
-    if (Succeeded(result) && !StillTheOpenedFile(image))
-        result = TAV_E_FILE_CHANGED;
+    std::string detail;
+    TavResult result = SaveVerified(image, bytes, detail);
+    if (Succeeded(result))
+        result = CheckWriteBack(image.GetPath(), {.unchangedSince = TavFileIdentity::Of(image.GetOpenedFileStatus())});
     if (Failed(result) && reason)
-        *reason = DescribeFailure(result, unreadTag);
+        *reason = DescribeFailure(result, detail);
     return result;
 }
 
 TavResult SaveImageInPlace(CTavImage& image, bool recycleReplacedFile, std::string* reason)
 {
     std::vector<uint8_t> bytes;
-    std::string unreadTag;
-    TavResult result = SaveVerified(image, bytes, unreadTag);
+    std::string detail;
+    TavResult result = SaveVerified(image, bytes, detail);
     if (Succeeded(result)) {
         TavWriteBackOptions options;
         options.recycleReplacedFile = recycleReplacedFile;
@@ -57,7 +54,7 @@ TavResult SaveImageInPlace(CTavImage& image, bool recycleReplacedFile, std::stri
         result = WriteBack(image.GetPath(), bytes, options);
     }
     if (Failed(result) && reason)
-        *reason = DescribeFailure(result, unreadTag);
+        *reason = DescribeFailure(result, detail);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     TavResult Open(std::string_view path);
     // Builds a new container: file facts, then EXIF, IPTC and XMP, and the thumbnail.
     TavResult Load();
+    // A container of the file facts alone, for a file that could be read but that the engine does
+    // not take (Open failed after reading it); TAV_E_IMAGE_NOTOPEN when it could not be read.
+    TavResult LoadFileFacts();
     TavResult DecodeImage(CTavBitmap& bitmap) const;
 
     const CTavMetadataPtr& GetMetadata() const { return m_metadata; }
@@ -49,13 +53,18 @@ public:
     TavResult SaveToMemory(std::vector<uint8_t>& bytes);
     // Reads SaveToMemory's bytes back through the engine: they must parse, and every datum the save
     // changed must read back as written. Otherwise TAV_E_METADATA_VERIFY, with the path of the
-    // first tag that did not in unreadTag when it is given, or TAV_E_METADATA_TOOLARGE when the
-    // EXIF data lost tags because it did not fit a JPEG segment.
-    TavResult VerifySaved(std::span<const uint8_t> bytes, std::string* unreadTag = nullptr) const;
-    // Empties the engine's EXIF, IPTC and XMP data; the next save writes none.
+    // first tag that did not in detail when it is given, or TAV_E_METADATA_TOOLARGE when the
+    // EXIF data lost tags because it did not fit a JPEG segment. The result must also hold the
+    // file's picture unchanged and every value the engine read from the file that no save since
+    // loading changed, else TAV_E_METADATA_LOSS with what it lacks in detail ("58 XMP properties",
+    // "the picture data"). After ClearMetadata it must instead hold no metadata any more
+    // (TAV_E_METADATA_REMAINS, with what remains) and still decode.
+    TavResult VerifySaved(std::span<const uint8_t> bytes, std::string* detail = nullptr) const;
+    // Empties the engine's EXIF, IPTC and XMP data; the next save writes none. The layout of a
+    // TIFF-based file's picture directories stays: it is the picture, not metadata.
     void ClearMetadata();
-    // Completes GPS data with the version and map datum that readers expect.
-    void AddGpsDefaults();
+    // Completes GPS data with the version and map datum that readers expect; returns the ids it added.
+    std::vector<uint32_t> AddGpsDefaults();
 
     // Exchange files. Exports replace path atomically (a link in its place is replaced, never
     // written through) and return the write's result; the CSV export lists in flattenedTags the
@@ -63,10 +72,14 @@ public:
     // file is written by the caller); a file beyond kMaxExchangeFileSize, or holding a value beyond
     // kMaxExchangeValueSize, is TAV_E_EXCHANGE_TOOLARGE and not parsed; otherwise they succeed
     // whether or not the file could be read, say which in understood, and count the records in report.
+    // Without followLinks (a name the caller derived, not one the user gave) a symbolic link in the
+    // file's place is refused with the ELOOP code and not read.
     TavResult ExportXml(const std::string& path) const;
-    TavResult ImportXml(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr);
+    TavResult ImportXml(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr,
+                        bool followLinks = true);
     TavResult ExportCsv(const std::string& path, std::vector<std::string>* flattenedTags = nullptr) const;
-    TavResult ImportCsv(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr);
+    TavResult ImportCsv(const std::string& path, bool* understood = nullptr, TavImportReport* report = nullptr,
+                        bool followLinks = true);
 
     struct Engine;
 
@@ -80,7 +93,11 @@ private:
     void LoadXmp();
     void LoadThumbnail();
     void DecodeFileThumbnail() const;
-    void WriteThumbnail();
+    // Returns whether it changed the file's thumbnail.
+    bool WriteThumbnail();
+    bool HoldsComputedAperture() const;
+    // The values a save adds by itself where the format holds them; never the user's.
+    std::set<uint32_t> AddOwnValues();
 
     CTavMemFileIo m_io;
     CTavMetadataPtr m_metadata;

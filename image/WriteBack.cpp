@@ -1,13 +1,10 @@
 #include "image/WriteBack.h"
 
+#include "image/TempFiles.h"
 #include "image/Trash.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -16,57 +13,6 @@
 namespace TAVLib {
 
 namespace {
-
-// Temporary files being written, for the signal handler. Each write claims a slot (Filling), copies
-// its path, then publishes it (Ready); the handler only reads published paths. One slot for each
-// image a batch may write at once; a write that finds none is simply not cleaned up on a signal.
-enum SlotState : int { Free, Filling, Ready };
-
-// Constant-initialised, so the table stays untouched zero pages until a write uses a slot.
-struct PendingTempFile {
-    std::atomic<int> state{Free};
-    char path[PATH_MAX]{};
-};
-
-PendingTempFile g_pending[kMaxConcurrentWriteBacks];
-
-class PendingTempClaim {
-public:
-    explicit PendingTempClaim(const std::string& path)
-    {
-        if (path.size() >= PATH_MAX)
-            return;
-        for (PendingTempFile& slot : g_pending) {
-            int expected = Free;
-            if (slot.state.compare_exchange_strong(expected, Filling)) {
-                std::memcpy(slot.path, path.c_str(), path.size() + 1);
-                slot.state.store(Ready);
-                m_slot = &slot;
-                return;
-            }
-        }
-    }
-    ~PendingTempClaim()
-    {
-        if (m_slot)
-            m_slot->state.store(Free);
-    }
-    PendingTempClaim(const PendingTempClaim&) = delete;
-    PendingTempClaim& operator=(const PendingTempClaim&) = delete;
-
-private:
-    PendingTempFile* m_slot = nullptr;
-};
-
-void RemovePendingTempFilesAndDie(int signal)
-{
-    for (PendingTempFile& slot : g_pending) {
-        if (slot.state.load() == Ready)
-            ::unlink(slot.path);
-    }
-    // The handler was reset on entry: the signal, delivered again on return, ends the process.
-    ::raise(signal);
-}
 
 // What a file created with open(2) would get: the caller's owner and 0666 less the umask.
 struct stat NewFileAccess()
@@ -163,13 +109,11 @@ TavResult MoveIntoPlace(const TavFileOps& ops, const std::string& tempPath, cons
     return S_OK;
 }
 
-} // namespace
-
-TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBytes, const TavWriteBackOptions& options)
+// The file to replace, when the user may replace it.
+TavResult CheckTarget(const std::string& imagePath, const TavWriteBackOptions& options, std::string& target,
+                      struct stat& original)
 {
     const TavFileOps& ops = *options.fileOps;
-    std::string target;
-    struct stat original;
     bool exists = false;
     if (TavResult result = FindTarget(imagePath, options, target, original, exists); Failed(result))
         return result;
@@ -178,15 +122,39 @@ TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBy
     // The folder's write permission allows the rename, but the file's own permission decides.
     if (exists && ops.faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return ResultFromErrno(errno);
+    return S_OK;
+}
+
+} // namespace
+
+TavResult CheckWriteBack(const std::string& imagePath, const TavWriteBackOptions& options)
+{
+    const TavFileOps& ops = *options.fileOps;
+    std::string target;
+    struct stat original;
+    if (TavResult result = CheckTarget(imagePath, options, target, original); Failed(result))
+        return result;
+    // The temporary file is created, and renamed, in the folder.
+    if (ops.faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return ResultFromErrno(errno);
+    return CheckUnchanged(ops, target, options);
+}
+
+TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBytes, const TavWriteBackOptions& options)
+{
+    const TavFileOps& ops = *options.fileOps;
+    std::string target;
+    struct stat original;
+    if (TavResult result = CheckTarget(imagePath, options, target, original); Failed(result))
+        return result;
 
     const std::string folder = FolderOf(target);
-    std::string tempPath = folder + "/TAVXXXXXX";
-    const int fd = ops.mkostemp(tempPath.data(), O_CLOEXEC);
-    if (fd < 0)
-        return ResultFromErrno(errno);
-    const PendingTempClaim pending(tempPath);
+    const TavTempFile temp(ops, folder);
+    if (Failed(temp.Result()))
+        return temp.Result();
+    const std::string& tempPath = temp.Path();
 
-    TavResult result = FillTempFile(ops, fd, newBytes, original, options.durable);
+    TavResult result = FillTempFile(ops, temp.Descriptor(), newBytes, original, options.durable);
     if (Succeeded(result))
         result = MoveIntoPlace(ops, tempPath, target, options);
     if (Failed(result)) {
@@ -194,23 +162,6 @@ TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBy
         return result;
     }
     return options.durable ? SyncFolder(ops, folder) : S_OK;
-}
-
-void InstallWriteBackSignalHandlers()
-{
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, nullptr);
-
-    struct sigaction cleanup {};
-    cleanup.sa_handler = RemovePendingTempFilesAndDie;
-    cleanup.sa_flags = SA_RESETHAND;
-    sigfillset(&cleanup.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
-            sigaction(signal, &cleanup, nullptr);
-    }
 }
 
 } // namespace TAVLib

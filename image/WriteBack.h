@@ -39,13 +39,8 @@ struct TavWriteBackOptions {
 // to sync the folder after the rename, when the new content is in place but may not survive a crash.
 TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBytes,
                     const TavWriteBackOptions& options = {});
-
-// For processes that write files: SIGINT, SIGTERM and SIGHUP remove the temporary file of a write in
-// progress before the process ends as the signal says, and SIGXFSZ is ignored so that exceeding the
-// file-size limit fails the write (EFBIG) and is cleaned up like any other error. Signals that are
-// already ignored stay ignored.
-void InstallWriteBackSignalHandlers();
-// How many write-backs at once the handlers can clean up after.
-inline constexpr unsigned kMaxConcurrentWriteBacks = 64;
+// What WriteBack would refuse before writing (a missing or changed file, the file's or the folder's
+// permission), found without writing anything: a dry run.
+TavResult CheckWriteBack(const std::string& imagePath, const TavWriteBackOptions& options = {});
 
 } // namespace TAVLib

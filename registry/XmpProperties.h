@@ -23,6 +23,11 @@ struct TavXmpNamespace {
     std::span<const TavXmpRow> rows;
 };
 
+// The group that holds the properties of every other namespace, each under its qualified name
+// ("dwc:scientificName"); no table numbers them.
+inline constexpr int32_t kXmpOtherNamespaces = 0xFF;
+inline constexpr const char* kXmpOtherNamespacesName = "Other Namespaces";
+
 // The namespaces in index order, 1 to 16.
 std::span<const TavXmpNamespace> XmpNamespaces();
 

@@ -49,6 +49,7 @@ void AddXmpTags(CTagsRegistryServer& registry)
     registry.PushContainer(registry.AddContainer(TagFamilyXmp, "Xmp", nullptr));
     for (const TavXmpNamespace& space : XmpNamespaces())
         registry.DeferRows(*registry.AddContainer(space.index, space.displayName, nullptr), AddNamespaceRows, &space);
+    registry.AddContainer(kXmpOtherNamespaces, kXmpOtherNamespacesName, nullptr);
     registry.PopContainer();
 }
 

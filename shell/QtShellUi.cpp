@@ -15,6 +15,15 @@ void QtShellUi::ShowMessage(BoxIcon icon, const QString& caption, const QString&
     box.exec();
 }
 
+bool QtShellUi::Confirm(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
+    box.setTextFormat(Qt::PlainText);
+    // Enter alone must not destroy anything.
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
 std::optional<std::string> QtShellUi::ChooseFileToOpen(std::span<const OpenFileFilter> filters,
                                                        const QString& defaultSuffix, const std::string& startFolder)
 {

@@ -11,8 +11,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -149,6 +151,7 @@ TavResult PlanThunarFile(const std::string& binary, const RegistrationFolders& f
 {
     if (folders.allUsers)
         return S_OK;
+    const bool withActions = folders.extensions.thunar.isEmpty();
     const QString path = ThunarFilePath(folders);
     if (QFileInfo::exists(path)) {
         if (!ReadFile(path, document)) {
@@ -157,12 +160,17 @@ TavResult PlanThunarFile(const std::string& binary, const RegistrationFolders& f
         }
         manifest.thunarFileCreated = previous.thunarFileCreated;
         manifest.thunarSeedHash = previous.thunarSeedHash;
+    } else if (!withActions) {
+        return S_OK;
     } else {
         document = ThunarStartingDocument(folders);
         manifest.thunarFileCreated = true;
         manifest.thunarSeedHash = Hash(document);
     }
-    const std::optional<QString> merged = WithOwnThunarActions(QString::fromUtf8(document), BuildThunarActions(binary));
+    // With the extension installed, actions of an earlier registration come out.
+    const std::optional<QString> merged = withActions
+                                              ? WithOwnThunarActions(QString::fromUtf8(document), BuildThunarActions(binary))
+                                              : WithoutOwnThunarActions(QString::fromUtf8(document));
     if (!merged) {
         error = QStringLiteral("%1 is not a Thunar actions file; nothing was registered").arg(path);
         return E_INVALIDARG;
@@ -190,19 +198,45 @@ QString InstallAll(const std::vector<InstalledFile>& files, const QByteArray& th
     return {};
 }
 
+// KDE keeps removed desktop entries in its service cache until the cache is rebuilt, and does not
+// notice a removed folder; a user without a cache has nothing stale and gets none made.
+void RefreshKdeServiceCache()
+{
+    const QString builder = QStandardPaths::findExecutable(QStringLiteral("kbuildsycoca5"));
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+    if (builder.isEmpty() || cache.entryList({QStringLiteral("ksycoca5_*")}, QDir::Files).isEmpty())
+        return;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(builder, {});
+    if (!process.waitForFinished(60000))
+        process.kill();
+    process.waitForFinished();
+}
+
 } // namespace
+
+FileManagerExtensions FileManagerExtensions::Installed()
+{
+    const auto installed = [](const char* path) {
+        return QFileInfo::exists(QString::fromUtf8(path)) ? QString::fromUtf8(path) : QString();
+    };
+    return {installed(TAGROVE_THUNAR_EXTENSION), installed(TAGROVE_NEMO_EXTENSION), installed(TAGROVE_NAUTILUS_EXTENSION)};
+}
 
 RegistrationFolders RegistrationFolders::ForCurrentUser()
 {
     const QString home = QDir::homePath();
     return {EnvironmentFolder("XDG_DATA_HOME", home + QStringLiteral("/.local/share")),
             EnvironmentFolder("XDG_CONFIG_HOME", home + QStringLiteral("/.config")),
-            EnvironmentFolder("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")).split(u':', Qt::SkipEmptyParts)};
+            EnvironmentFolder("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")).split(u':', Qt::SkipEmptyParts), false,
+            FileManagerExtensions::Installed()};
 }
 
 RegistrationFolders RegistrationFolders::ForAllUsers()
 {
-    return {QStringLiteral("/usr/local/share"), QString(), QStringList(), true};
+    return {QStringLiteral("/usr/local/share"), QString(), QStringList(), true, FileManagerExtensions::Installed()};
 }
 
 QString RegistrationManifestPath(const RegistrationFolders& folders)
@@ -214,7 +248,9 @@ TavResult Register(const std::string& binary, const RegistrationFolders& folders
 {
     const QString manifestPath = RegistrationManifestPath(folders);
     const Manifest previous = ReadManifest(manifestPath);
-    const std::vector<InstalledFile> files = BuildInstalledFiles(binary, folders.dataHome, !folders.allUsers);
+    const std::vector<InstalledFile> files =
+        BuildInstalledFiles(binary, folders.dataHome, !folders.allUsers && folders.extensions.nautilus.isEmpty(),
+                            folders.extensions.nemo.isEmpty());
     Manifest manifest;
     QByteArray thunarDocument;
     if (const TavResult result = PlanThunarFile(binary, folders, previous, thunarDocument, manifest, error); Failed(result))
@@ -280,5 +316,6 @@ TavResult Unregister(const RegistrationFolders& folders, QString& error)
     QFile::remove(manifestPath);
     for (auto folder = manifest.createdFolders.crbegin(); folder != manifest.createdFolders.crend(); ++folder)
         QDir().rmdir(*folder);
+    RefreshKdeServiceCache();
     return error.isEmpty() ? S_OK : E_ACCESSDENIED;
 }

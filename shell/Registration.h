@@ -9,6 +9,16 @@
 
 #include <string>
 
+// The installed modules of the package's file-manager extensions; empty where none is installed.
+// An installed extension brings the menu itself, so registration leaves that file manager out.
+struct FileManagerExtensions {
+    QString thunar;
+    QString nemo;
+    QString nautilus;
+
+    static FileManagerExtensions Installed();
+};
+
 struct RegistrationFolders {
     QString dataHome;       // XDG_DATA_HOME, or /usr/local/share for all users
     QString configHome;     // XDG_CONFIG_HOME
@@ -16,6 +26,7 @@ struct RegistrationFolders {
     // For all users: the file managers that read shared folders (Dolphin, Nemo, Open With) and
     // the shared settings file; Nautilus scripts and Thunar actions exist per user only.
     bool allUsers = false;
+    FileManagerExtensions extensions;
 
     // From the environment, with the XDG defaults.
     static RegistrationFolders ForCurrentUser();

@@ -44,10 +44,17 @@ int RunRegister(std::span<const std::string> args)
     }
     QString message;
     const int status = Report(Register(binary.string(), *folders, message), message);
-    if (status == 0)
-        std::printf("Registered %s for the file managers under %s\n", binary.c_str(),
-                    folders->dataHome.toLocal8Bit().constData());
-    return status;
+    if (status != 0)
+        return status;
+    std::printf("Registered %s for the file managers under %s\n", binary.c_str(), folders->dataHome.toLocal8Bit().constData());
+    const std::pair<const char*, QString> extensions[] = {{"Thunar actions", folders->extensions.thunar},
+                                                          {"Nemo actions", folders->extensions.nemo},
+                                                          {"Nautilus scripts", folders->extensions.nautilus}};
+    for (const auto& [entries, module] : extensions)
+        if (!module.isEmpty())
+            std::printf("Left out the %s: the installed extension %s adds the menu and the page\n", entries,
+                        module.toLocal8Bit().constData());
+    return 0;
 }
 
 int RunUnregister(std::span<const std::string> args)

@@ -151,6 +151,9 @@ std::vector<InstalledFile> NemoActions(const std::string& binary, const QString&
 
 bool IsInstalledBinary(const std::string& binary) { return binary == InstalledDesktopBinary; }
 
+// Never a default viewer: no InitialPreference, and hidden from KDE, whose file managers rank every
+// application of a MIME type and would put this one first when no viewer claims a preference (the
+// Dolphin page replaces it there). KDE counts a session without XDG_CURRENT_DESKTOP as KDE.
 // packaged: the package's entry, with the program's own icon and no file types.
 InstalledFile PropertiesEntry(const std::string& binary, const QString& dataHome, bool packaged)
 {
@@ -159,7 +162,7 @@ InstalledFile PropertiesEntry(const std::string& binary, const QString& dataHome
                                + (packaged ? QByteArrayLiteral("tagrove") : IconName.toLatin1()) + "\nExec="
                                + DesktopExec(binary, " properties %f")
                                + (packaged ? QByteArray() : "\nMimeType=" + MimeTypeList())
-                               + "\nNoDisplay=true\nTerminal=false\n";
+                               + "\nNoDisplay=true\nNotShowIn=KDE;\nTerminal=false\n";
     return {dataHome + QStringLiteral("/applications/tagrove-properties.desktop"), content, false};
 }
 
@@ -190,11 +193,12 @@ QString RegisteredHelpFolder(const std::string& binary, const QString& dataHome)
     return IsInstalledBinary(binary) ? InstalledHelpFolder() : InstallFolder(dataHome);
 }
 
-std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts)
+std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts,
+                                               bool withNemoActions)
 {
     std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataHome);
     for (auto&& group : {withScripts ? NautilusScripts(binary, dataHome) : std::vector<InstalledFile>(),
-                         NemoActions(binary, dataHome)})
+                         withNemoActions ? NemoActions(binary, dataHome) : std::vector<InstalledFile>()})
         files.insert(files.end(), group.begin(), group.end());
     files.push_back(PropertiesEntry(binary, dataHome, false));
     if (IsInstalledBinary(binary))
@@ -210,8 +214,6 @@ std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const 
 std::vector<InstalledFile> BuildPackagedFiles(const std::string& binary, const QString& dataDir)
 {
     std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataDir);
-    const std::vector<InstalledFile> nemo = NemoActions(binary, dataDir);
-    files.insert(files.end(), nemo.begin(), nemo.end());
     files.push_back(PropertiesEntry(binary, dataDir, true));
     return files;
 }

@@ -13,14 +13,16 @@ struct InstalledFile {
     bool executable = false;
 };
 
-// Service menus (Dolphin), scripts (Nautilus, with withScripts), actions (Nemo), the Properties
-// desktop entry and, unless binary is the installed program, the help page, under dataHome. binary
-// is the tagrove-desktop that every command line starts.
-std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts);
+// Service menus (Dolphin), scripts (Nautilus, with withScripts), actions (Nemo, with
+// withNemoActions), the Properties desktop entry and, unless binary is the installed program, the
+// help page, under dataHome. binary is the tagrove-desktop that every command line starts.
+std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts,
+                                               bool withNemoActions);
 
-// What the package puts under dataDir: the service menus, the Nemo actions and a Properties entry
-// that claims no file type, since with the only entry for a type GIO and Dolphin make it the type's
-// default program. Registering a user adds the types for that user.
+// What the package puts under dataDir: the service menus and a Properties entry that claims no file
+// type, since with the only entry for a type GIO and Dolphin make it the type's default program.
+// Registering a user adds the types for that user. The package's extension modules bring the menus
+// of Nemo, Nautilus and Thunar.
 std::vector<InstalledFile> BuildPackagedFiles(const std::string& binary, const QString& dataDir);
 
 // Thunar's custom actions, one "<action>...</action>\n" block each.

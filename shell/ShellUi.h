@@ -23,6 +23,8 @@ public:
     virtual ~ShellUi() = default;
 
     virtual void ShowMessage(BoxIcon icon, const QString& caption, const QString& text) = 0;
+    // Asks before something that cannot be taken back; true only when the user confirms.
+    virtual bool Confirm(const QString& caption, const QString& text) = 0;
     // The chosen existing file, or nothing when the user cancels. The first filter is selected;
     // startFolder may be empty.
     virtual std::optional<std::string> ChooseFileToOpen(std::span<const OpenFileFilter> filters,

@@ -1,5 +1,6 @@
 #include "shell/TagroveShlExt.h"
 
+#include "exchange/ImportReport.h"
 #include "image/SaveInPlace.h"
 #include "image/WriteBack.h"
 #include "shell/DesktopSettings.h"
@@ -7,6 +8,8 @@
 #include "shell/ShellResults.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -16,13 +19,6 @@
 using namespace TAVLib;
 
 namespace {
-
-// The double space is the established wording.
-const QString ExportCompletedText =
-    QStringLiteral("Export completed. The resulting  files have the same names as the source images, but their "
-                   "extensions are different from those of the source images.");
-const QString ImportCompletedText = QStringLiteral("Import completed.");
-const QString ClearCompletedText = QStringLiteral("Exif/Iptc/Xmp data has been cleared successfully.");
 
 // Code field 12: twelve identifiers reserved, as the menu has always claimed.
 constexpr TavResult ReservedIdentifierCount = 12;
@@ -49,6 +45,13 @@ const ImportFormat& ImportFormatOf(ShellCommand command)
 
 QString Shown(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
+QString FileName(const std::string& path) { return QFileInfo(Shown(path)).fileName(); }
+
+bool IsImportCommand(ShellCommand command)
+{
+    return command == ShellCommand::ImportXml || command == ShellCommand::ImportCsv;
+}
+
 QString Reason(TavResult result) { return QString::fromUtf8(GetResultMessage(result)); }
 
 TavResult LoadImage(const std::string& path, CTavImagePtr& image)
@@ -74,6 +77,7 @@ TavResult CTagroveShlExt::Initialize(std::span<const std::string> selectedPaths)
 {
     if (selectedPaths.empty())
         return E_INVALIDARG;
+    m_selectedPaths.assign(selectedPaths.begin(), selectedPaths.end());
     m_selectedPath = selectedPaths.front();
     return IsSupportedImagePath(m_selectedPath) ? S_OK : E_INVALIDARG;
 }
@@ -102,88 +106,136 @@ TavResult CTagroveShlExt::AddPages()
 TavResult CTagroveShlExt::InvokeCommand(const ShellVerb& verb)
 {
     const uint32_t* offset = std::get_if<uint32_t>(&verb);
-    if (!offset || *offset > static_cast<uint32_t>(ShellCommand::Clear))
+    if (!offset || *offset > static_cast<uint32_t>(ShellCommand::Clear) || m_selectedPaths.empty())
         return E_INVALIDARG;
     const auto command = static_cast<ShellCommand>(*offset);
     // Another object's registry may have come and gone since ours was built.
     MakeCurrentTagRegistry(m_registry);
 
-    CTavImagePtr image;
-    if (const TavResult result = LoadImage(m_selectedPath, image); Failed(result)) {
-        ShowError(QStringLiteral("The image \"%1\" could not be read: %2.").arg(Shown(m_selectedPath), Reason(result)));
-        return result;
+    // Nothing is asked when no selected file can be read: the box then says why for each.
+    const bool anyReadable = std::ranges::any_of(m_selectedPaths, [](const std::string& path) {
+        CTavImagePtr image;
+        return IsSupportedImagePath(path) && Succeeded(LoadImage(path, image));
+    });
+    if (command == ShellCommand::Clear && anyReadable && !AskToClear())
+        return S_OK;
+    std::string exchangeFile;
+    if (IsImportCommand(command) && anyReadable) {
+        const std::optional<std::string> chosen = ChooseExchangeFile(command);
+        if (!chosen)
+            return S_OK;
+        exchangeFile = *chosen;
     }
+    std::vector<Outcome> outcomes;
+    for (const std::string& path : m_selectedPaths)
+        outcomes.push_back(RunOnFile(command, path, exchangeFile));
+    ShowReport(outcomes);
+    const auto failed = std::ranges::find_if(outcomes, [](const Outcome& outcome) { return Failed(outcome.result); });
+    return failed == outcomes.end() ? S_OK : failed->result;
+}
+
+bool CTagroveShlExt::AskToClear()
+{
+    const auto images = std::ranges::count_if(m_selectedPaths, [](const std::string& path) { return IsSupportedImagePath(path); });
+    const QString consequence = m_recycleReplacedFile ? QStringLiteral("The originals go to the trash.")
+                                                      : QStringLiteral("This cannot be undone.");
+    return m_ui.Confirm(ShellCaption(), QStringLiteral("Remove all EXIF, IPTC and XMP metadata from %1 photo(s)? %2")
+                                            .arg(images)
+                                            .arg(consequence));
+}
+
+std::optional<std::string> CTagroveShlExt::ChooseExchangeFile(ShellCommand command)
+{
+    const ImportFormat& format = ImportFormatOf(command);
+    return m_ui.ChooseFileToOpen(format.filters, format.defaultSuffix, FolderOf(m_selectedPaths.front()));
+}
+
+CTagroveShlExt::Outcome CTagroveShlExt::RunOnFile(ShellCommand command, const std::string& path,
+                                                  const std::string& exchangeFile)
+{
+    // The file managers' filters may let other files into the selection.
+    if (!IsSupportedImagePath(path))
+        return {E_INVALIDARG,
+                QStringLiteral("\"%1\" is not an image type that Tagrove reads. It was not changed.").arg(Shown(path))};
+    CTavImagePtr image;
+    if (const TavResult result = LoadImage(path, image); Failed(result))
+        return {result, QStringLiteral("The image \"%1\" could not be read: %2.").arg(Shown(path), Reason(result))};
     switch (command) {
     case ShellCommand::ExportXml:
     case ShellCommand::ExportCsv:
         return Export(command, *image);
     case ShellCommand::ImportXml:
     case ShellCommand::ImportCsv:
-        return Import(command, *image);
+        return Import(command, *image, exchangeFile);
     case ShellCommand::Clear:
-        return Clear(*image);
+        break;
     }
-    return E_INVALIDARG;
+    return Clear(*image);
 }
 
-TavResult CTagroveShlExt::Export(ShellCommand command, const CTavImage& image)
+CTagroveShlExt::Outcome CTagroveShlExt::Export(ShellCommand command, const CTavImage& image)
 {
     const bool xml = command == ShellCommand::ExportXml;
     const std::string target = image.GetPath() + (xml ? ".xml" : ".txt");
     const TavResult result = xml ? image.ExportXml(target) : image.ExportCsv(target);
-    if (Failed(result)) {
-        ShowError(QStringLiteral("The export file \"%1\" could not be written: %2.").arg(Shown(target), Reason(result)));
-        return result;
-    }
-    m_ui.ShowMessage(ShellUi::BoxIcon::Information, ShellCaption(), ExportCompletedText);
-    return result;
+    if (Failed(result))
+        return {result, QStringLiteral("The export file \"%1\" could not be written: %2.").arg(Shown(target), Reason(result))};
+    return {result, QStringLiteral("Exported the metadata of %1 to %2.").arg(FileName(image.GetPath()), FileName(target))};
 }
 
-TavResult CTagroveShlExt::Import(ShellCommand command, CTavImage& image)
+CTagroveShlExt::Outcome CTagroveShlExt::Import(ShellCommand command, CTavImage& image, const std::string& exchangeFile)
 {
     const ImportFormat& format = ImportFormatOf(command);
-    const std::optional<std::string> chosen =
-        m_ui.ChooseFileToOpen(format.filters, format.defaultSuffix, FolderOf(image.GetPath()));
-    if (!chosen)
-        return S_OK;
     bool understood = false;
-    const TavResult read = command == ShellCommand::ImportXml ? image.ImportXml(*chosen, &understood)
-                                                               : image.ImportCsv(*chosen, &understood);
-    if (read == TAV_E_EXCHANGE_TOOLARGE) {
-        ShowError(QStringLiteral("\"%1\" cannot be imported: %2. The image was not changed.")
-                      .arg(Shown(*chosen), Reason(read)));
-        return read;
-    }
+    TavImportReport report;
+    const TavResult read = command == ShellCommand::ImportXml ? image.ImportXml(exchangeFile, &understood, &report)
+                                                               : image.ImportCsv(exchangeFile, &understood, &report);
+    if (read == TAV_E_EXCHANGE_TOOLARGE)
+        return {read, QStringLiteral("\"%1\" cannot be imported: %2. The image %3 was not changed.")
+                          .arg(Shown(exchangeFile), Reason(read), FileName(image.GetPath()))};
     if (!understood) {
-        ShowError(QStringLiteral("\"%1\" cannot be read as %2 exchange file. The image was not changed.")
-                      .arg(Shown(*chosen), format.formatName));
-        return E_INVALIDARG;
+        const QString reason = report.unreadable.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(report.unreadable));
+        return {E_INVALIDARG, QStringLiteral("\"%1\" cannot be read as %2 exchange file%3. The image %4 was not changed.")
+                                  .arg(Shown(exchangeFile), format.formatName, reason, FileName(image.GetPath()))};
     }
-    const TavResult result = CommitToFile(image);
-    if (Succeeded(result))
-        m_ui.ShowMessage(ShellUi::BoxIcon::Information, ShellCaption(), ImportCompletedText);
-    return result;
+    if (std::optional<Outcome> failed = CommitToFile(image))
+        return *failed;
+    return {S_OK, QStringLiteral("Imported %1 into %2.").arg(FileName(exchangeFile), FileName(image.GetPath()))};
 }
 
-TavResult CTagroveShlExt::Clear(CTavImage& image)
+CTagroveShlExt::Outcome CTagroveShlExt::Clear(CTavImage& image)
 {
     image.ClearMetadata();
     image.SetMetadata({});
-    const TavResult result = CommitToFile(image);
-    if (Succeeded(result))
-        m_ui.ShowMessage(ShellUi::BoxIcon::Information, ShellCaption(), ClearCompletedText);
-    return result;
+    if (std::optional<Outcome> failed = CommitToFile(image))
+        return *failed;
+    return {S_OK, QStringLiteral("Removed all EXIF, IPTC and XMP metadata from %1.").arg(FileName(image.GetPath()))};
 }
 
 // The new content is written beside the image, read back and checked, and only then renamed over it.
-TavResult CTagroveShlExt::CommitToFile(CTavImage& image)
+std::optional<CTagroveShlExt::Outcome> CTagroveShlExt::CommitToFile(CTavImage& image)
 {
     std::string reason;
     const TavResult result = SaveImageInPlace(image, m_recycleReplacedFile, &reason);
-    if (Failed(result))
-        ShowError(QStringLiteral("The image \"%1\" could not be written: %2.")
-                      .arg(Shown(image.GetPath()), QString::fromStdString(reason)));
-    return result;
+    if (Succeeded(result))
+        return std::nullopt;
+    return Outcome{result, QStringLiteral("The image \"%1\" could not be written: %2.")
+                               .arg(Shown(image.GetPath()), QString::fromStdString(reason))};
+}
+
+// One box for the whole selection: what was done first, then what failed and why.
+void CTagroveShlExt::ShowReport(const std::vector<Outcome>& outcomes)
+{
+    QStringList done;
+    QStringList failed;
+    for (const Outcome& outcome : outcomes)
+        (Succeeded(outcome.result) ? done : failed) << outcome.text;
+    QStringList lines;
+    if (outcomes.size() > 1)
+        lines << QStringLiteral("%1 file(s): %2 done, %3 failed.").arg(outcomes.size()).arg(done.size()).arg(failed.size());
+    lines << done << failed;
+    m_ui.ShowMessage(failed.isEmpty() ? ShellUi::BoxIcon::Information : ShellUi::BoxIcon::Error, ShellCaption(),
+                     lines.join(u'\n'));
 }
 
 void CTagroveShlExt::ShowError(const QString& text) { m_ui.ShowMessage(ShellUi::BoxIcon::Error, ShellCaption(), text); }

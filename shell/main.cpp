@@ -1,6 +1,7 @@
 // tagrove-desktop: the Properties window and the file managers' commands, in a process of their own.
 #include "BuildInfo.h"
 #include "shell/DesktopSettings.h"
+#include "shell/EditCommand.h"
 #include "shell/InvokeCommand.h"
 #include "shell/PropertiesCommand.h"
 #include "shell/QtShellUi.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr auto Usage = "usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] "
                        "[--tab FAMILY] [--] IMAGE\n"
+                       "       tagrove-desktop edit [--] IMAGE\n"
                        "       tagrove-desktop invoke export-xml|export-csv|import-xml|import-csv|clear [--] FILE...\n"
                        "       tagrove-desktop register|unregister [--system]\n"
                        "       tagrove-desktop --help | --version\n";
@@ -62,6 +64,8 @@ int main(int argc, char* argv[])
     }
     if (command == "properties")
         return RunProperties(rest);
+    if (command == "edit")
+        return RunEdit(rest);
     std::fputs(Usage, stderr);
     return 2;
 }

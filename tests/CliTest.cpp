@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -237,6 +239,10 @@ TEST_F(CommandLine, AnImportWithNothingToApplyLeavesTheImageAsItIs)
     const Outcome nothing = Tagrove({"import", "--csv", empty, photo});
     EXPECT_EQ(nothing.status, 1);
     EXPECT_NE(nothing.err.find(empty + ": nothing to import; the image was not changed"), std::string::npos) << nothing.err;
+    // The export of an image without metadata is no mistake.
+    const std::string noRecords = folder.Write("no-records.txt", "ExifExport ver = 2.0; program = Tagrove; "
+                                                                 "ProgramVersion = 2.0; Firm = Corvane.\r\n");
+    EXPECT_EQ(Tagrove({"import", "--csv", noRecords, photo}).status, 0);
 
     ASSERT_EQ(Tagrove({"export", "--xml", photo}).status, 0);
     const Outcome unedited = Tagrove({"import", "--xml", photo + ".xml", photo});
@@ -317,34 +323,58 @@ TEST_F(CommandLine, CsvExportWritesLineBreaksAsSpacesAndSaysWhere)
     EXPECT_EQ(Tagrove({"show", "--tsv", photo}).out.find("\tArtist\tMallory\n"), std::string::npos);
 }
 
-TEST_F(CommandLine, ExchangeFilesOrValuesBeyondTheLimitsAreRefusedUnparsed)
+TEST_F(CommandLine, AnEmptyFileIsReportedAsEmptyNotAsAnInvalidArgument)
+{
+    const std::string empty = folder.Write("empty.jpg", "");
+    const Outcome run = Tagrove({"show", empty});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(empty + ": the file is empty, so it is not an image"), std::string::npos) << run.err;
+}
+
+TEST_F(CommandLine, ExchangeFilesBeyondTheLimitAreRefusedUnparsed)
 {
     const std::string photo = Photo("photo.jpg");
     const std::string before = ReadWholeFile(photo);
     const std::string line = "\"/Iptc/Application/Keywords\", \"" + std::string(1000, 'k') + "\"\r\n";
     std::string manyLines;
-    while (manyLines.size() <= (8u << 20))
+    while (manyLines.size() <= (64u << 20))
         manyLines += line;
+    const std::string file = folder.Write("huge.txt", manyLines);
+    const Outcome run = Tagrove({"import", "--csv", file, photo});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(file + ": too large for an exchange file (more than 64 MB); nothing was imported"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadWholeFile(photo), before);
+}
+
+// Only a value that would be written is held to the limit, and only its record is skipped.
+TEST_F(CommandLine, AnEditedValueBeyondTheLimitIsSkippedAndTheOtherRecordsApplied)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string longArtist = std::string(70000, 'a');
     const struct {
         const char* format;
         std::string name;
         std::string content;
     } cases[] = {
-        {"--csv", "huge.txt", manyLines},
-        {"--csv", "long-value.txt", "\"/Exif/Image/Artist\", \"" + std::string(70000, 'a') + "\"\r\n"},
+        {"--csv", "long-value.txt",
+         "\"/Exif/Image/Artist\", \"" + longArtist + "\"\r\n\"/Exif/Image/Copyright\", \"Mine\"\r\n"},
         {"--xml", "long-value.xml",
          "<ExifExport><ExifInfo><Property><tag>/Exif/Image/Artist</tag><type>ascii</type><count>1</count><Value>" +
-             std::string(70000, 'a') + "</Value></Property></ExifInfo></ExifExport>"},
+             longArtist +
+             "</Value></Property><Property><tag>/Exif/Image/Copyright</tag><type>ascii</type><count>1</count>"
+             "<Value>Mine</Value></Property></ExifInfo></ExifExport>"},
     };
     for (const auto& c : cases) {
         const std::string file = folder.Write(c.name, c.content);
         const Outcome run = Tagrove({"import", c.format, file, photo});
-        EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_NE(run.err.find(file + ": too large for an exchange file (more than 8 MB, or a value beyond 64 KB); "
-                                      "nothing was imported"),
-                  std::string::npos)
+        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        EXPECT_NE(run.err.find("skipped /Exif/Image/Artist: value too large to import (over 64 KB)"), std::string::npos)
             << run.err;
-        EXPECT_EQ(ReadWholeFile(photo), before) << c.name;
+        const std::string shown = Tagrove({"show", "--tsv", photo}).out;
+        EXPECT_NE(shown.find("\tCopyright\tMine"), std::string::npos) << c.name;
+        EXPECT_EQ(shown.find("aaaaaaaa"), std::string::npos) << c.name;
     }
 }
 
@@ -583,6 +613,42 @@ std::string Squeezed(const std::string& text)
     return squeezed;
 }
 
+// A tagrove run whose standard output and error go into one pipe that the test reads or closes.
+struct PipedRun {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+PipedRun StartPiped(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv{const_cast<char*>(TAGROVE_CLI)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::execv(TAGROVE_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    return {child, ends[0]};
+}
+
+std::vector<std::string> TemporariesIn(const std::string& folder)
+{
+    std::vector<std::string> temporaries;
+    for (const std::string& name : NamesIn(folder)) {
+        if (name.rfind("TAV", 0) == 0)
+            temporaries.push_back(name);
+    }
+    return temporaries;
+}
+
 } // namespace
 
 TEST_F(CommandLine, CompositeItemsAreListedSetInEveryFormAndShownOnlyWhenAsked)
@@ -631,4 +697,109 @@ TEST_F(CommandLine, CsvImportSetsCompositeItems)
     const std::string engine = Squeezed(OutputOf("exiv2 -PXkv '" + photo + "'"));
     EXPECT_NE(engine.find("Xmp.dc.subject Zoë, 東京, sea"), std::string::npos) << engine;
     EXPECT_NE(engine.find("Xmp.dc.title lang=\"x-default\" Dusk"), std::string::npos) << engine;
+}
+
+// Each run is interrupted once a temporary file exists, so the signal lands in the middle of writes.
+TEST_F(CommandLine, BatchesInterruptedByASignalLeaveNoTemporaryFile)
+{
+    std::vector<std::string> args{"set", "-j", "4", "", "--"};
+    for (int i = 0; i < 16; ++i)
+        args.push_back(Photo("photo" + std::to_string(i) + ".jpg"));
+    constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    int interrupted = 0;
+    for (int run = 0; run < 50; ++run) {
+        args[3] = "/Exif/Image/Artist=run " + std::to_string(run);
+        const PipedRun child = StartPiped(args);
+        ASSERT_GT(child.pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (TemporariesIn(folder.Path()).empty() && std::chrono::steady_clock::now() < deadline &&
+               ::waitpid(child.pid, nullptr, WNOHANG) == 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(run * 37 % 1000));
+        ::kill(child.pid, kSignals[run % 3]);
+        int status = 0;
+        ::waitpid(child.pid, &status, 0);
+        ::close(child.output);
+        interrupted += WIFSIGNALED(status) ? 1 : 0;
+        ASSERT_EQ(TemporariesIn(folder.Path()), std::vector<std::string>()) << "run " << run;
+    }
+    EXPECT_GE(interrupted, 25);
+    for (size_t i = 5; i < args.size(); ++i)
+        EXPECT_EQ(Tagrove({"show", "--tsv", args[i]}).status, 0) << args[i];
+}
+
+TEST_F(CommandLine, AnOutputClosedEarlyStopsTheBatchWithoutTemporaryFiles)
+{
+    std::vector<std::string> args{"export", "--xml", "-j", "4", "--"};
+    for (int i = 0; i < 40; ++i)
+        args.push_back(Photo("photo" + std::to_string(i) + ".jpg"));
+    const PipedRun child = StartPiped(args);
+    ASSERT_GT(child.pid, 0);
+    char first;
+    ASSERT_EQ(::read(child.output, &first, 1), 1);
+    ::close(child.output);
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(TemporariesIn(folder.Path()), std::vector<std::string>());
+    EXPECT_EQ(ReadWholeFile(args[5] + ".xml").substr(0, 5), "<?xml");
+}
+
+TEST_F(CommandLine, ImportEachRefusesALinkPlantedAtTheExchangeFileButFollowsANameTheUserGives)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string secret = folder.Write("secret.txt", "\"/Exif/Image/Artist\", \"the secret\"\r\n");
+    ::chmod(secret.c_str(), 0600);
+    ASSERT_EQ(::symlink(secret.c_str(), (photo + ".txt").c_str()), 0);
+
+    const Outcome each = Tagrove({"import", "--csv", "--each", photo});
+    EXPECT_EQ(each.status, 1);
+    EXPECT_NE(each.err.find(photo + ".txt: is a symbolic link; an image's own exchange file must be a regular file"),
+              std::string::npos)
+        << each.err;
+    EXPECT_EQ(ReadWholeFile(photo).find("the secret"), std::string::npos);
+
+    const Outcome named = Tagrove({"import", "--csv", photo + ".txt", photo});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(ReadWholeFile(photo).find("the secret"), std::string::npos);
+}
+
+TEST_F(CommandLine, ATagHeldOnceKeepsItsLastRecordAndTheReportSaysEarlierOnesWereReplaced)
+{
+    const std::string photo = Photo("photo.jpg");
+    std::string records = "\"/Iptc/Application/Keywords\", \"sea\"\r\n\"/Iptc/Application/Keywords\", \"sky\"\r\n";
+    for (int i = 0; i < 2500; ++i)
+        records += "\"/Exif/Image/Artist\", \"artist " + std::to_string(i) + "\"\r\n";
+    const std::string file = folder.Write("records.txt", records);
+
+    const Outcome run = Tagrove({"import", "--csv", file, photo});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("/Exif/Image/Artist holds one value: 2499 earlier records replaced by the last"),
+              std::string::npos)
+        << run.err;
+    ASSERT_EQ(Tagrove({"set", photo, "/Exif/Image/Copyright=Jane"}).status, 0);
+    const std::string shown = Tagrove({"show", "--tsv", photo}).out;
+    EXPECT_NE(shown.find("\tArtist\tartist 2499\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\tArtist\t"), shown.rfind("\tArtist\t")) << shown;
+    EXPECT_NE(shown.find("\tKeywords\tsea\n/Iptc/Application/Keywords\tKeywords\tsky\n"), std::string::npos) << shown;
+}
+
+// Run as a user who may read but not write the photo or its folder (root drops to "nobody").
+TEST_F(CommandLine, DryRunRefusesWhatTheRealRunRefusesForPermissions)
+{
+    ::chmod(folder.Path().c_str(), 0755);
+    const std::string photo = Photo("photo.jpg");
+    ::chmod(photo.c_str(), 0444);
+    const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    if (::geteuid() != 0)
+        ::chmod(folder.Path().c_str(), 0555);
+    for (const std::string& dryRun : {std::string("--dry-run "), std::string()}) {
+        const std::string command = asUser + Quoted(TAGROVE_CLI) + " set " + dryRun + "/Exif/Image/Artist=Jane -- " +
+                                    Quoted(photo) + " 2>&1";
+        const std::string output = OutputOf(command);
+        EXPECT_NE(output.find(photo + ": Permission denied"), std::string::npos) << command << "\n" << output;
+        EXPECT_EQ(output.find("would change " + photo), std::string::npos) << output;
+    }
+    ::chmod(folder.Path().c_str(), 0755);
 }

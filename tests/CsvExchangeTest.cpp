@@ -129,14 +129,14 @@ TEST_F(CsvImport, SkipsReadOnlyInternalUnknownAndUnparsableRecordsAndSaysWhy)
     EXPECT_EQ(report.applied, 0);
 }
 
-TEST_F(CsvRoundTrip, KeepsAValueWithALineBreakOneRecordWithASpaceForTheBreak)
+TEST_F(CsvRoundTrip, KeepsAValueWithALineBreakOneRecordAndTheValueAsStored)
 {
     const CTavMetadataPtr image = Loaded({{kArtist, Ascii("one\r\n/Iptc/Application/City, two")}});
 
     ASSERT_TRUE(ApplyCsvImport(*image, BuildCsvExport(image.Get())));
 
     EXPECT_EQ(States(*image),
-              (std::vector<EntryState>{{kArtist, "one /Iptc/Application/City, two", EntryChanged}}));
+              (std::vector<EntryState>{{kArtist, "one\r\n/Iptc/Application/City, two", EntryAsRead}}));
 }
 
 TEST_F(CsvImport, TakesAnyLineEndAndSkipsEmptyLines)
@@ -257,6 +257,55 @@ TEST_F(CsvExport, LineBreaksInsideAValueBecomeSpacesSoOneValueStaysOneRecord)
     EXPECT_EQ(flattened, std::vector<std::string>{"/Exif/Image/Model"});
 }
 
+// The record is compared with the value in the form the export wrote it, so the line breaks stay.
+TEST_F(CsvImport, AnUneditedValueWithLineBreaksKeepsThemAndAnEditedOneIsApplied)
+{
+    const char* const stored = "one\r\ntwo\rthree\nfour";
+    const struct {
+        std::string line;
+        const char* model;
+        int32_t applied;
+    } cases[] = {
+        {"\"/Exif/Image/Model\", \"one two three four\"\r\n", stored, 0},
+        {"\"/Exif/Image/Model\", \"one two three five\"\r\n", "one two three five", 1},
+    };
+    for (const auto& c : cases) {
+        const CTavMetadataPtr image = Loaded({{kModel, Ascii(stored)}});
+        TavImportReport report;
+
+        ASSERT_TRUE(ApplyCsvImport(*image, c.line, &report));
+
+        EXPECT_EQ(Text(image->GetValue(kModel)), c.model);
+        EXPECT_EQ(report.applied, c.applied);
+    }
+}
+
+// Only a value that would be written is held to the limit.
+TEST_F(CsvImport, AValueBeyondTheLimitIsSkippedOnlyWhenItWouldBeWritten)
+{
+    const std::string large(kMaxExchangeValueSize + 1, 'x');
+    const CTavMetadataPtr image = Loaded({{kModel, Ascii(large.c_str())}, {kArtist, Ascii("old")}});
+    const std::string file = BuildCsvExport(image.Get()) + "\"/Exif/Image/SamplesPerPixel\", \"" + large + "\"\r\n";
+    TavImportReport unchanged;
+
+    ASSERT_TRUE(ApplyCsvImport(*image, file, &unchanged));
+
+    EXPECT_EQ(unchanged.applied, 0);
+    EXPECT_EQ(unchanged.unchanged, 2);
+    ASSERT_EQ(unchanged.skipped.size(), 1u);
+    EXPECT_EQ(unchanged.skipped[0].reason, kSkipReadOnly);
+
+    TavImportReport edited;
+    ASSERT_TRUE(ApplyCsvImport(*image, "\"/Exif/Image/Model\", \"y" + large + "\"\r\n\"/Exif/Image/Artist\", \"new\"", &edited));
+
+    EXPECT_EQ(edited.applied, 1);
+    ASSERT_EQ(edited.skipped.size(), 1u);
+    EXPECT_EQ(edited.skipped[0].path, "/Exif/Image/Model");
+    EXPECT_EQ(edited.skipped[0].reason, kSkipTooLarge);
+    EXPECT_EQ(Text(image->GetValue(kModel)), large);
+    EXPECT_EQ(Text(image->GetValue(kArtist)), "new");
+}
+
 TEST(ExchangeFile, ReadingStopsJustBeyondTheLimit)
 {
     const TempFile temp("exchange-limit.txt", std::string(100, 'x'));
@@ -267,9 +316,3 @@ TEST(ExchangeFile, ReadingStopsJustBeyondTheLimit)
     EXPECT_EQ(bytes.size(), 41u);
 }
 
-TEST(ExchangeFile, LongestValueIsTheLongestLineOrTextBetweenMarkup)
-{
-    EXPECT_EQ(LongestCsvValue("ab\r\nabcd\nabc"), 4u);
-    EXPECT_EQ(LongestCsvValue(""), 0u);
-    EXPECT_EQ(LongestXmlValue("<a>abcde</a><b>x</b>"), 5u);
-}

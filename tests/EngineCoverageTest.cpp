@@ -1,5 +1,5 @@
-// Every EXIF datum that the exiv2 tool lists in the samples loads with its stored type and
-// count, shows, and (unless internal) exports.
+// Every EXIF datum that the exiv2 tool lists in the samples loads with its stored type (or its
+// row's, where they differ only in signedness) and count, shows, and (unless internal) exports.
 #include "ProcessOutput.h"
 #include "ScratchFolder.h"
 
@@ -55,19 +55,36 @@ bool MovesWithEveryWrite(const std::string& line)
     return false;
 }
 
+struct EngineValueLines {
+    // EXIF and IPTC, in the tool's order.
+    std::string exifIptc;
+    // XMP properties, sorted: the packet goes back as the file had it, in its own order. A TIFF's
+    // packet tag holds the packet's bytes and counts here too.
+    std::multiset<std::string> xmp;
+};
+
 // The exiv2 tool's key, type and value of every EXIF, IPTC and XMP datum, one per line.
-std::string EngineValues(const std::string& path)
+EngineValueLines EngineValues(const std::string& path)
 {
     std::istringstream lines(OutputOf("exiv2 -PEIXkyv '" + path + "' 2>/dev/null"));
-    std::string kept;
+    EngineValueLines kept;
     for (std::string line; std::getline(lines, line);) {
-        if (!MovesWithEveryWrite(line))
-            kept += line + "\n";
+        if (line.starts_with("Xmp.") || line.starts_with("Exif.Image.XMLPacket "))
+            kept.xmp.insert(line);
+        else if (!MovesWithEveryWrite(line))
+            kept.exifIptc += line + "\n";
     }
     return kept;
 }
 
 bool CountsElements(int32_t type) { return type != TavTypeAscii && type != TavTypeUndefined; }
+
+// A datum whose type differs from its row's only in signedness loads as the row's type when
+// its numbers fit both, so the two compare alike.
+int32_t WithoutSignedness(int32_t type)
+{
+    return type == TavTypeSLong ? TavTypeLong : type == TavTypeSRational ? TavTypeRational : type;
+}
 
 // What the exiv2 tool lists: group, tag number, type and count of each EXIF datum.
 std::multiset<Datum> EngineListing(const std::filesystem::path& file, int& untyped)
@@ -91,7 +108,7 @@ std::multiset<Datum> EngineListing(const std::filesystem::path& file, int& untyp
         }
         const int32_t ourGroup = ExifGroupFromEngine(group);
         const uint32_t tag = static_cast<uint32_t>(std::stoul(number, nullptr, 16));
-        data.insert({MakeTagId(TagFamilyExif, static_cast<uint32_t>(ourGroup), tag), code->second,
+        data.insert({MakeTagId(TagFamilyExif, static_cast<uint32_t>(ourGroup), tag), WithoutSignedness(code->second),
                      CountsElements(code->second) ? count : 0});
     }
     return data;
@@ -103,7 +120,7 @@ std::multiset<Datum> LoadedExif(const CTavMetadata& metadata)
     for (MetadataPosition p = metadata.GetFirst(TagFamilyExif); p; metadata.GetNext(p, TagFamilyExif)) {
         const MetadataEntry& entry = metadata.GetEntry(p);
         const int32_t type = entry.value->GetType();
-        data.insert({entry.id, type, CountsElements(type) ? entry.value->GetCount() : 0});
+        data.insert({entry.id, WithoutSignedness(type), CountsElements(type) ? entry.value->GetCount() : 0});
     }
     return data;
 }
@@ -178,7 +195,14 @@ TEST(EngineCoverage, AnUneditedImportKeepsWhatTheEnginesOwnRewriteKeeps)
             ASSERT_TRUE(image->GetMetadata()->SetValueFromText(registry.GetTagId("/Exif/Image/Artist"), "Z"));
             if (Failed(image->Save(ourCopy)))
                 continue;
-            EXPECT_EQ(EngineValues(ourCopy), EngineValues(engineCopy)) << file.path();
+            const EngineValueLines ours = EngineValues(ourCopy), engines = EngineValues(engineCopy);
+            EXPECT_EQ(ours.exifIptc, engines.exifIptc) << file.path();
+            // The engine's re-encoding drops some properties (an empty default language); ours keeps them.
+            std::vector<std::string> dropped;
+            std::set_difference(engines.xmp.begin(), engines.xmp.end(), ours.xmp.begin(), ours.xmp.end(),
+                                std::back_inserter(dropped));
+            EXPECT_TRUE(dropped.empty() || (dropped.size() == 1 && dropped[0].starts_with("Exif.Image.XMLPacket ")))
+                << file.path() << ": " << dropped.front();
             ++compared;
         }
     }

@@ -1,4 +1,5 @@
 #include "ScratchFolder.h"
+#include "XmlWellFormed.h"
 
 #include "exchange/CsvExchange.h"
 #include "exchange/XmlExchange.h"
@@ -137,34 +138,41 @@ TEST_F(SampleRoundTrip, CsvExportSurvivesImportIntoTheOriginal)
           [](CTavMetadata& m, std::string_view bytes) { return ApplyCsvImport(m, bytes); });
 }
 
-// The text forms round some values (GPS times, altitudes, maker-note fractions): an unedited
-// record must leave the value as stored instead of replacing it with its rounded text.
-TEST(SampleImport, AnUneditedExportChangesNothing)
+// The text forms round some values (GPS times, altitudes, maker-note fractions) and CSV writes
+// line breaks as spaces: an unedited record must leave the value as stored instead of replacing it
+// with its export text. Every export is well-formed and imports through the file-level entry points
+// without refusal.
+TEST(SampleImport, EveryExportIsWellFormedAndAnUneditedOneChangesNothing)
 {
     const std::filesystem::path samples = TAGROVE_SAMPLES;
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
+    ScratchFolder folder;
     int records = 0;
-    for (const char* kind : {"cameras", "makernotes", "xmp-iptc", "formats"}) {
+    for (const char* kind : {"cameras", "makernotes", "xmp-iptc", "formats", "bad"}) {
         for (const auto& file : std::filesystem::directory_iterator(samples / kind)) {
             const CTavImagePtr image = Loaded(file.path().string());
             if (!image)
                 continue;
-            CTavMetadata& metadata = *image->GetMetadata();
-            TavImportReport xml, csv;
-            ASSERT_TRUE(ApplyXmlImport(metadata, BuildXmlExport(&metadata), &xml));
-            EXPECT_EQ(xml.applied, 0) << file.path();
-            EXPECT_EQ(xml.removed, 0) << file.path();
-            // CSV writes line breaks as spaces; other records come back unchanged.
-            std::vector<std::string> flattened;
-            const std::string csvExport = BuildCsvExport(&metadata, &flattened);
-            if (flattened.empty()) {
-                ASSERT_TRUE(ApplyCsvImport(metadata, csvExport, &csv));
-                EXPECT_EQ(csv.applied, 0) << file.path();
-                EXPECT_EQ(csv.removed, 0) << file.path();
+            const std::string xmlFile = folder.Path() + "/" + file.path().filename().string() + ".xml";
+            const std::string csvFile = folder.Path() + "/" + file.path().filename().string() + ".txt";
+            ASSERT_EQ(image->ExportXml(xmlFile), S_OK);
+            ASSERT_EQ(image->ExportCsv(csvFile), S_OK);
+            EXPECT_EQ(XmllintErrors(folder, ReadWholeFile(xmlFile)), "") << file.path();
+            for (const std::string& exported : {xmlFile, csvFile}) {
+                bool understood = false;
+                TavImportReport report;
+                const TavResult result = exported == xmlFile ? image->ImportXml(exported, &understood, &report)
+                                                             : image->ImportCsv(exported, &understood, &report);
+                EXPECT_EQ(result, S_OK) << exported;
+                EXPECT_TRUE(understood) << exported << ": " << report.unreadable;
+                EXPECT_EQ(report.applied, 0) << exported;
+                EXPECT_EQ(report.removed, 0) << exported;
+                for (const TavSkippedRecord& skipped : report.skipped)
+                    EXPECT_NE(skipped.reason, kSkipTooLarge) << exported << " " << skipped.path;
+                records += report.unchanged;
             }
-            records += xml.unchanged;
         }
     }
-    EXPECT_GT(records, 1500);
+    EXPECT_GT(records, 3000);
 }

@@ -3,15 +3,20 @@
 
 #include "core/TavVarPlain.h"
 #include "core/TavVarText.h"
+#include "exchange/CsvExchange.h"
 #include "image/ImagingKit.h"
+#include "image/PictureParts.h"
 #include "image/SaveInPlace.h"
 #include "image/TavImage.h"
 #include "registry/TagsRegistry.h"
+#include "registry/XmpProperties.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 using namespace TAVLib;
@@ -182,6 +187,7 @@ TEST_F(ImageFixture, XmpPropertiesOutsideTheTablesKeepTheirNames)
     const std::string packet =
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
         "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+        " xmlns:dwc=\"http://rs.tdwg.org/dwc/terms/\" dwc:scientificName=\"Quercus robur\""
         " xmp:Rating=\"4\" xmp:NoSuchProperty=\"x\">"
         "<dc:subject><rdf:Bag><rdf:li>sea</rdf:li><rdf:li>sky</rdf:li></rdf:Bag></dc:subject>"
         "</rdf:Description></rdf:RDF></x:xmpmeta>";
@@ -194,6 +200,13 @@ TEST_F(ImageFixture, XmpPropertiesOutsideTheTablesKeepTheirNames)
     ASSERT_TRUE(unknown);
     EXPECT_EQ(metadata.GetEntry(unknown).xmpName, "NoSuchProperty");
     EXPECT_FALSE(metadata.FindEntry(MakeTagId(TagFamilyXmp, 2, 0)));
+    // A namespace no table lists (Darwin Core): its properties under their qualified names.
+    const MetadataPosition other = metadata.FindEntry(MakeTagId(TagFamilyXmp, kXmpOtherNamespaces, 0xFFFF));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(metadata.GetEntry(other).xmpName, "dwc:scientificName");
+    const std::string csv = BuildCsvExport(&metadata);
+    EXPECT_NE(csv.find("\"/Xmp/Other Namespaces/dwc:scientificName\", \"Quercus robur\"\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\"/Xmp/Xmp/NoSuchProperty\", \"x\"\r\n"), std::string::npos) << csv;
 }
 
 TEST_F(ImageFixture, ClearingRemovesExifIptcXmpAndTheThumbnail)
@@ -334,4 +347,215 @@ TEST_F(ImageFixture, ImagesLoadOnSeveralThreadsFromOneRegistry)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches, 0);
+}
+
+namespace {
+
+// The dc:format element is never closed: the engine's XMP toolkit refuses the packet.
+const std::string kUnparsableXmp =
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>image/jpeg"
+    "</rdf:Description></rdf:RDF></x:xmpmeta>";
+
+std::string BigEndian(uint32_t value, int bytes)
+{
+    std::string text;
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        text += static_cast<char>(value >> shift & 0xFF);
+    return text;
+}
+
+// A 2 x 2 RGB Photoshop file whose only image resource is an XMP packet.
+std::string PsdWithXmp(const std::string& packet)
+{
+    std::string resource = "8BIM" + BigEndian(0x0424, 2) + std::string(2, '\0') + BigEndian(packet.size(), 4) + packet;
+    if (packet.size() % 2)
+        resource += '\0';
+    return "8BPS" + BigEndian(1, 2) + std::string(6, '\0') + BigEndian(3, 2) + BigEndian(2, 4) + BigEndian(2, 4) +
+           BigEndian(8, 2) + BigEndian(3, 2) + BigEndian(0, 4) + BigEndian(resource.size(), 4) + resource +
+           BigEndian(0, 4) + BigEndian(0, 2) + std::string(12, '\x80');
+}
+
+std::span<const uint8_t> Bytes(const std::string& text)
+{
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+} // namespace
+
+TEST_F(ImageFixture, AnXmpPacketTheEngineCannotParseIsWrittenBackByteForByte)
+{
+    const std::string path = folder.Write("broken-xmp.jpg", WithXmp(PlainJpeg(), kUnparsableXmp));
+    const CTavImagePtr image = Loaded(path);
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "X"));
+    SaveInPlace(*image);
+    EXPECT_NE(ReadWholeFile(path).find(kUnparsableXmp), std::string::npos);
+    EXPECT_EQ(Texts(*Loaded(path), "/Exif/Image/Artist"), std::vector<std::string>{"X"});
+}
+
+TEST_F(ImageFixture, ASaveThatWouldDropAnUnparsableXmpPacketWritesNothing)
+{
+    // The engine's Photoshop writer drops a packet it could not parse.
+    const std::string original = PsdWithXmp(kUnparsableXmp);
+    const std::string path = folder.Write("broken-xmp.psd", original);
+    const CTavImagePtr image = Loaded(path);
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "X"));
+    std::string reason;
+    EXPECT_EQ(SaveImageInPlace(*image, false, &reason), TAV_E_METADATA_LOSS);
+    EXPECT_EQ(reason, "the engine would drop the XMP packet; nothing was written");
+    EXPECT_EQ(ReadWholeFile(path), original);
+}
+
+TEST_F(ImageFixture, ASavedResultLackingValuesNobodyRemovedIsRefusedNamingThem)
+{
+    const std::string packet =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\" xmp:Label=\"red\"/>"
+        "</rdf:RDF></x:xmpmeta>";
+    const CTavImagePtr image = Loaded(folder.Write("rich.jpg", WithXmp(PlainJpeg(), packet)));
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(image->SaveToMemory(bytes), S_OK);
+    EXPECT_EQ(image->VerifySaved(bytes), S_OK);
+    // The same edit on the picture without its XMP stands for an engine that dropped the packet.
+    const CTavImagePtr bare = Loaded(folder.Write("bare.jpg", PlainJpeg()));
+    ASSERT_TRUE(bare->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
+    std::vector<uint8_t> withoutXmp;
+    ASSERT_EQ(bare->SaveToMemory(withoutXmp), S_OK);
+    std::string lost;
+    EXPECT_EQ(image->VerifySaved(withoutXmp, &lost), TAV_E_METADATA_LOSS);
+    EXPECT_EQ(lost, "2 XMP properties");
+}
+
+TEST_F(ImageFixture, ATiffWhoseMainDirectoryTheEngineRejectsIsNotReplaced)
+{
+    std::vector<uint8_t> tiff = Testing::EncodeTiffFixture(Testing::MakeQuadrantBitmap(32, 24), Testing::TiffLayout::Rgb8);
+    ASSERT_EQ(tiff[0], 'I');
+    // More entries than the engine accepts in one directory: it reads none of them.
+    const size_t directory = tiff[4] | tiff[5] << 8 | tiff[6] << 16 | static_cast<size_t>(tiff[7]) << 24;
+    tiff[directory] = 0x2C;
+    tiff[directory + 1] = 0x01;
+    const std::string original(tiff.begin(), tiff.end());
+    const std::string path = folder.Write("damaged.tif", original);
+    const CTavImagePtr image = Loaded(path);
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "x"));
+    std::string reason;
+    EXPECT_EQ(SaveImageInPlace(*image, false, &reason), TAV_E_METADATA_LOSS);
+    EXPECT_EQ(reason, "the engine would drop the picture data; nothing was written");
+    EXPECT_EQ(ReadWholeFile(path), original);
+}
+
+TEST_F(ImageFixture, CrwTakesAnEditWithoutTheValuesASaveComputesItself)
+{
+    const std::string path = folder.Write(
+        "raw.crw", ReadWholeFile(std::string(TAGROVE_SAMPLES) + "/formats/exiv2-canon-powershot-s40.crw"));
+    {
+        const CTavImagePtr image = Loaded(path);
+        // Computed from the F-number: the format has no place for it.
+        ASSERT_FALSE(Texts(*image, "/Exif/Photo/Aperture").empty());
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Model"), "Tagrove One"));
+        SaveInPlace(*image);
+    }
+    EXPECT_EQ(Texts(*Loaded(path), "/Exif/Image/Model"), std::vector<std::string>{"Tagrove One"});
+}
+
+TEST_F(ImageFixture, ClearingATiffKeepsItsReducedResolutionImage)
+{
+    const std::vector<uint8_t> tiff =
+        Testing::EncodeTiffFixture(Testing::MakeQuadrantBitmap(32, 24), Testing::TiffLayout::WithReduced);
+    const std::string path = folder.Write("scan.tif", std::string(tiff.begin(), tiff.end()));
+    {
+        const CTavImagePtr image = Loaded(path);
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
+        SaveInPlace(*image);
+    }
+    {
+        const CTavImagePtr image = Loaded(path);
+        image->ClearMetadata();
+        image->SetMetadata({});
+        SaveInPlace(*image);
+    }
+    const std::string cleared = ReadWholeFile(path);
+    EXPECT_EQ(FindPictureParts(Bytes(cleared)).blocks.size(), FindPictureParts(tiff).blocks.size());
+    EXPECT_EQ(MissingPicture(tiff, Bytes(cleared)), "");
+    EXPECT_TRUE(Texts(*Loaded(path), "/Exif/Image/Artist").empty());
+    CTavBitmap bitmap;
+    EXPECT_TRUE(DecodeTiff(Bytes(cleared), bitmap));
+}
+
+TEST_F(ImageFixture, ValuesASaveAddsItselfGiveWayWhenTheJpegSegmentIsFull)
+{
+    // The edit fits beside the maker note's preview, the computed aperture too would not: the
+    // engine would then drop the file's largest values to make room.
+    const std::string path = folder.Write(
+        "full.jpg", ReadWholeFile(std::string(TAGROVE_SAMPLES) + "/makernotes/exiv2-nikon-d70.jpg"));
+    const std::string comment = std::string(26200, 'a');
+    ASSERT_EQ(std::system(("exiv2 -M'set Exif.Photo.UserComment charset=Ascii " + comment + "' '" + path + "'").c_str()), 0);
+    {
+        const CTavImagePtr image = Loaded(path);
+        ASSERT_FALSE(Texts(*image, "/Exif/Photo/Aperture").empty());
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "X"));
+        SaveInPlace(*image);
+    }
+    const CTavImagePtr image = Loaded(path);
+    EXPECT_EQ(Texts(*image, "/Exif/Image/Artist"), std::vector<std::string>{"X"});
+    EXPECT_EQ(Texts(*image, "/Exif/Photo/UserComment"), std::vector<std::string>{comment});
+}
+
+TEST_F(ImageFixture, ClearingACrwFileSaysWhatWouldRemainAndWritesNothing)
+{
+    const std::string original = ReadWholeFile(std::string(TAGROVE_SAMPLES) + "/formats/exiv2-canon-powershot-s40.crw");
+    const std::string path = folder.Write("raw.crw", original);
+    const CTavImagePtr image = Loaded(path);
+    image->ClearMetadata();
+    image->SetMetadata({});
+    std::string reason;
+    EXPECT_EQ(SaveImageInPlace(*image, false, &reason), TAV_E_METADATA_REMAINS);
+    EXPECT_EQ(reason, "the clear would leave 20 Canon raw records readable; nothing was written");
+    EXPECT_EQ(ReadWholeFile(path), original);
+}
+
+TEST_F(ImageFixture, ClearingEverySampleLeavesNoMetadataAndTheSamePicture)
+{
+    for (const char* sample : {"cameras/gps_DSCN0010.jpg", "xmp-iptc/BlueSquare.jpg", "formats/exiv2-bug922.png",
+                               "formats/20110626_213900.psd", "formats/Reagan.tiff", "formats/Reagan.jp2",
+                               "formats/Arbitro.tiff"}) {
+        SCOPED_TRACE(sample);
+        const std::string original = ReadWholeFile(std::string(TAGROVE_SAMPLES) + "/" + sample);
+        const std::string path = folder.Write(std::filesystem::path(sample).filename().string(), original);
+        {
+            const CTavImagePtr image = Loaded(path);
+            image->ClearMetadata();
+            image->SetMetadata({});
+            std::string reason;
+            EXPECT_EQ(SaveImageInPlace(*image, false, &reason), S_OK) << reason;
+        }
+        const std::string cleared = ReadWholeFile(path);
+        EXPECT_EQ(MissingPicture(Bytes(original), Bytes(cleared)), "");
+        EXPECT_EQ(Loaded(path)->GetMetadata()->GetEntryCount(TagFamilyIptc) +
+                      Loaded(path)->GetMetadata()->GetEntryCount(TagFamilyXmp),
+                  0);
+    }
+}
+
+TEST_F(ImageFixture, APictureThatChangesOrGoesIsNamedWhateverTheFormat)
+{
+    const auto png = [](const CTavBitmap& bitmap) { return Testing::EncodePngFixture(bitmap, Testing::PngLayout::Rgb8); };
+    const auto tiff = [](const CTavBitmap& bitmap) {
+        return Testing::EncodeTiffFixture(bitmap, Testing::TiffLayout::Tiled);
+    };
+    const auto jpeg = [](const CTavBitmap& bitmap) {
+        std::vector<uint8_t> bytes;
+        EncodeJpeg(bitmap, 90, bytes);
+        return bytes;
+    };
+    const CTavBitmap picture = Testing::MakeQuadrantBitmap(32, 32);
+    const CTavBitmap other = Testing::MakeGradientBitmap(32, 32);
+    using Encoder = std::function<std::vector<uint8_t>(const CTavBitmap&)>;
+    for (const Encoder& encode : std::vector<Encoder>{png, tiff, jpeg}) {
+        const std::vector<uint8_t> original = encode(picture);
+        EXPECT_EQ(MissingPicture(original, original), "");
+        EXPECT_EQ(MissingPicture(original, encode(other)), "the picture data");
+        EXPECT_FALSE(FindPictureParts(original).blocks.empty());
+    }
 }

@@ -278,6 +278,18 @@ std::vector<uint8_t> EncodeTiffFixture(const CTavBitmap& bitmap, TiffLayout layo
         WriteTiles(tiff, rows, width, format.samples * format.bits / 8);
     else
         WriteStrips(tiff, rows);
+    if (layout == TiffLayout::WithReduced) {
+        TIFFWriteDirectory(tiff);
+        std::vector<std::vector<uint8_t>> reduced;
+        for (size_t y = 0; y < rows.size(); y += 2) {
+            reduced.emplace_back();
+            for (size_t x = 0; x < rows[y].size(); x += 6)
+                reduced.back().insert(reduced.back().end(), rows[y].begin() + x, rows[y].begin() + x + 3);
+        }
+        SetTiffHeader(tiff, width / 2, static_cast<uint32_t>(reduced.size()), format);
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        WriteStrips(tiff, reduced);
+    }
     TIFFClose(tiff);
     return ReadAndRemove(path);
 }

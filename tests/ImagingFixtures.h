@@ -32,7 +32,8 @@ std::vector<uint8_t> EncodePngFixture(const CTavBitmap& bitmap, PngLayout layout
 // One RGBA row, straight (not premultiplied) alpha.
 std::vector<uint8_t> EncodePngRgbaRow(const std::vector<uint8_t>& rgba);
 
-enum class TiffLayout { Rgb8, Grey8, Rgb16, Tiled };
+// WithReduced adds a second directory holding the picture at half size, as large scans have.
+enum class TiffLayout { Rgb8, Grey8, Rgb16, Tiled, WithReduced };
 std::vector<uint8_t> EncodeTiffFixture(const CTavBitmap& bitmap, TiffLayout layout);
 // One row of RGBA with unassociated alpha.
 std::vector<uint8_t> EncodeTiffRgbaRow(const std::vector<uint8_t>& rgba);

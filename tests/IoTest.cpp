@@ -328,6 +328,17 @@ TEST_F(MemFileIo, SmallFilesAreReadAndLargerOnesMappedWithTheSameBytes)
     }
 }
 
+TEST_F(MemFileIo, ReadAndMappedBlocksAreFollowedByZeroBytes)
+{
+    // A mapped size on a page boundary has no page tail of its own.
+    for (const size_t size : {size_t{74}, kMemFileReadLimit, 2 * kMemFileReadLimit}) {
+        CTavMemFileIo io(MakeFile("a.crw", std::string(size, '\xff')));
+        ASSERT_EQ(io.Open(TavIoRead), S_OK) << size;
+        const std::string_view tail(reinterpret_cast<const char*>(io.GetData()) + size, kMemFileZeroTail);
+        EXPECT_EQ(tail, std::string(kMemFileZeroTail, '\0')) << size;
+    }
+}
+
 TEST_F(MemFileIo, MappedBytesCannotBeWritten)
 {
     const std::string path = MakeFile("a.jpg", "hello");
@@ -347,17 +358,17 @@ TEST_F(MemFileIo, RefusesFilesThatCannotBeMapped)
     const struct {
         const char* name;
         int32_t flags;
-        int error;
+        TavResult result;
     } cases[] = {
-        {"missing", TavIoRead, ENOENT},
-        {"empty", TavIoRead, EINVAL},
-        {"folder", TavIoRead, EISDIR},
-        {"fifo", TavIoRead, EINVAL},
-        {"content", TavIoRead | TavIoWrite, EINVAL},
+        {"missing", TavIoRead, ResultFromErrno(ENOENT)},
+        {"empty", TavIoRead, TAV_E_IO_EMPTYFILE},
+        {"folder", TavIoRead, ResultFromErrno(EISDIR)},
+        {"fifo", TavIoRead, ResultFromErrno(EINVAL)},
+        {"content", TavIoRead | TavIoWrite, ResultFromErrno(EINVAL)},
     };
     for (const auto& c : cases) {
         CTavMemFileIo io(PathOf(c.name));
-        EXPECT_EQ(io.Open(c.flags), ResultFromErrno(c.error)) << c.name;
+        EXPECT_EQ(io.Open(c.flags), c.result) << c.name;
         EXPECT_FALSE(io.IsOpen()) << c.name;
         EXPECT_EQ(io.GetData(), nullptr) << c.name;
     }

@@ -61,7 +61,8 @@ TEST_F(BuiltRegistry, GroupsHoldEveryRow)
         {"/Iptc", 2},
         {"/Iptc/Envelope", 15},
         {"/Iptc/Application", 57},
-        {"/Xmp", 16},
+        // The sixteen namespaces and the group of all others.
+        {"/Xmp", 17},
         {"/Xmp/Dublin Core Schema", 15},
         {"/Xmp/Xmp", 10},
         {"/Xmp/Adobe Dynamic Media Group", 57},

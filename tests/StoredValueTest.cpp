@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace TAVLib;
 
@@ -54,7 +57,7 @@ protected:
     // The exiv2 tool's "key type count value" line for the key.
     static std::string EngineLine(const std::string& path, const std::string& key)
     {
-        std::string line = OutputOf("exiv2 -PEIkycv '" + path + "' 2>/dev/null | grep '^" + key + " '");
+        std::string line = OutputOf("exiv2 -PEIkycv '" + path + "' 2>/dev/null | grep -a '^" + key + " '");
         while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
             line.pop_back();
         // Columns are padded; one space between fields reads better in expectations.
@@ -118,6 +121,104 @@ TEST_F(StoredValues, ADatumOfAnotherTypeThanTheTablesLoadsSavesAndParsesAsStored
     EXPECT_EQ(EngineLine(saved, "Exif.Photo.PixelXDimension"), "Exif.Photo.PixelXDimension Short 1 800");
     EXPECT_EQ(EngineLine(saved, "Exif.Photo.ISOSpeedRatings"), "Exif.Photo.ISOSpeedRatings SShort 1 -200");
     EXPECT_EQ(EngineLine(saved, "Exif.Image.BitsPerSample"), "Exif.Image.BitsPerSample Long 3 8 8 70000");
+}
+
+// Phones store GPS coordinates as SRATIONAL.
+TEST_F(StoredValues, ASignedDatumWhoseNumbersTheTableTypeHoldsReadsAsTheTablesKindAndKeepsItsType)
+{
+    const CTavImagePtr image = Loaded(Fixture({"set Exif.GPSInfo.GPSLatitude SRational 60/1 8/1 2407/50",
+                                               "set Exif.GPSInfo.GPSLongitude SRational -24/1 0/1 0/1"}));
+    const CTavImagePtr unsignedImage = Loaded(Fixture({"set Exif.GPSInfo.GPSLatitude Rational 60/1 8/1 2407/50"}));
+    const uint32_t latitude = registry.GetTagId("/Exif/Gps/Latitude");
+    const CTavVarPtr value = image->GetMetadata()->GetValue(latitude);
+    ASSERT_TRUE(value);
+
+    EXPECT_EQ(value->GetType(), TavTypeRational);
+    EXPECT_EQ(registry.GetTagDisplayText(latitude, value.Get()),
+              registry.GetTagDisplayText(latitude, unsignedImage->GetMetadata()->GetValue(latitude).Get()));
+    // A negative number only the stored type holds: read as stored.
+    EXPECT_EQ(image->GetMetadata()->GetValue(registry.GetTagId("/Exif/Gps/Longitude"))->GetType(), TavTypeSRational);
+
+    ASSERT_TRUE(Set(*image, "/Exif/Gps/Latitude", "61 9 0"));
+    const std::string saved = Saved(*image);
+
+    EXPECT_EQ(EngineLine(saved, "Exif.GPSInfo.GPSLatitude"), "Exif.GPSInfo.GPSLatitude SRational 3 61/1 9/1 0/1000");
+    EXPECT_EQ(EngineLine(saved, "Exif.GPSInfo.GPSLongitude"), "Exif.GPSInfo.GPSLongitude SRational 3 -24/1 0/1 0/1");
+}
+
+namespace {
+
+struct TiffEntry {
+    uint16_t tag;
+    uint16_t type;
+    std::string bytes; // stored after the directory when longer than four bytes
+    uint32_t count;
+};
+
+// A one-pixel grey little-endian TIFF with the given entries besides the image's own, for what
+// the exiv2 tool does not write: ASCII texts of count 0 or with a NUL inside.
+std::string TinyTiff(std::vector<TiffEntry> entries)
+{
+    const auto u16 = [](uint32_t v) { return std::string{char(v & 0xFF), char(v >> 8 & 0xFF)}; };
+    const auto u32 = [&](uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+    const auto shortEntry = [&](uint16_t tag, uint16_t v) { return TiffEntry{tag, 3, u16(v) + u16(0), 1}; };
+    for (const TiffEntry& own : {shortEntry(0x100, 1), shortEntry(0x101, 1), shortEntry(0x102, 8), shortEntry(0x103, 1),
+                                 shortEntry(0x106, 1), TiffEntry{0x111, 4, u32(0), 1}, shortEntry(0x115, 1),
+                                 shortEntry(0x116, 1), TiffEntry{0x117, 4, u32(1), 1}})
+        entries.push_back(own);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
+    const uint32_t dataStart = 8 + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+    std::string directory = u16(static_cast<uint32_t>(entries.size())), data;
+    for (const TiffEntry& entry : entries) {
+        std::string field = entry.bytes;
+        if (entry.bytes.size() > 4) {
+            field = u32(dataStart + static_cast<uint32_t>(data.size()));
+            data += entry.bytes;
+        }
+        field.resize(4, '\0');
+        directory += u16(entry.tag) + u16(entry.type) + u32(entry.count) + field;
+    }
+    // The pixel follows the data; its offset goes into StripOffsets.
+    const uint32_t pixel = dataStart + static_cast<uint32_t>(data.size());
+    const size_t stripOffsets = directory.find(u16(0x111) + u16(4));
+    directory.replace(stripOffsets + 8, 4, u32(pixel));
+    return "II*" + std::string(1, '\0') + u32(8) + directory + u32(0) + data + "\x80";
+}
+
+} // namespace
+
+TEST_F(StoredValues, AsciiTextsOfCountZeroAreEmptyAndOneWithANulInsideShowsItsFirstPartAndKeepsItsBytes)
+{
+    const std::string description("first\0second", 13);
+    const std::string path = folder.Write("ascii.tif", TinyTiff({{0x10E, 2, description + '\0', 14},
+                                                                  {0x13B, 2, "", 0},
+                                                                  {0x8298, 2, "", 0}}));
+    const CTavImagePtr image = Loaded(path);
+
+    EXPECT_EQ(Text(*image, "/Exif/Image/Artist"), "");
+    EXPECT_EQ(Text(*image, "/Exif/Image/Copyright"), "");
+    EXPECT_EQ(Text(*image, "/Exif/Image/Description"), "first");
+    const std::string shown = OutputOf(std::string(TAGROVE_CLI) + " show --tsv '" + path + "'");
+    EXPECT_NE(shown.find("\tArtist\t\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\tfirst\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("second"), std::string::npos) << shown;
+
+    ASSERT_TRUE(Set(*image, "/Exif/Image/Make", "Maker"));
+    EXPECT_NE(ReadWholeFile(Saved(*image)).find(description), std::string::npos);
+}
+
+// IPTC text with no declared character set predates UTF-8; text that is not UTF-8 is Latin-1.
+TEST_F(StoredValues, IptcTextThatIsNotUtf8ReadsAsLatin1AndIsKeptAsStored)
+{
+    const CTavImagePtr image = Loaded(Fixture({"set Iptc.Application2.Byline String Jos\xE9 M\xFCller",
+                                               "set Iptc.Application2.City String K\xC3\xB6ln"}));
+
+    EXPECT_EQ(Text(*image, "/Iptc/Application/Byline"), "Jos\xC3\xA9 M\xC3\xBCller");
+    EXPECT_EQ(Text(*image, "/Iptc/Application/City"), "K\xC3\xB6ln");
+
+    ASSERT_TRUE(Set(*image, "/Exif/Image/Artist", "Jane"));
+    const std::string saved = Saved(*image);
+    EXPECT_EQ(EngineLine(saved, "Iptc.Application2.Byline"), "Iptc.Application2.Byline String 11 Jos\xE9 M\xFCller");
 }
 
 // The text forms round some fractions; an unedited import must not write the rounded ones.

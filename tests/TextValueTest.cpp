@@ -81,17 +81,37 @@ TEST(ExifComment, CountsPrefixAndWritesAsciiPrefix)
     EXPECT_EQ(RawForm(comment), "ASCII\0\0\0Hello"sv);
 }
 
-TEST(ExifComment, UnicodeCommentIsWrittenBackWithAsciiPrefix)
+TEST(ExifComment, NonAsciiTextIsWrittenAsUnicodeInTheRequestedByteOrder)
 {
     constexpr auto raw = "UNICODE\0\xE9\0t\0\xE9\0"sv;
     CTavVarExifComment comment;
     ASSERT_TRUE(comment.SetData(raw.data(), 14, 14, TavLittleEndian));
-    const std::string written = RawForm(comment);
-    EXPECT_EQ(written, "ASCII\0\0\0\xC3\xA9t\xC3\xA9"sv);
+    EXPECT_EQ(Text(comment), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(comment.GetCount(), 14);
+    EXPECT_EQ(RawForm(comment), raw);
 
+    std::string bigEndian(14, '\0');
+    ASSERT_TRUE(comment.GetData(bigEndian.data(), 14, TavBigEndian));
+    EXPECT_EQ(bigEndian, "UNICODE\0\0\xE9\0t\0\xE9"sv);
     CTavVarExifComment reread;
-    ASSERT_TRUE(reread.SetData(written.data(), static_cast<int32_t>(written.size()), static_cast<int32_t>(written.size()), 1));
+    ASSERT_TRUE(reread.SetData(bigEndian.data(), 14, 14, TavBigEndian));
     EXPECT_EQ(Text(reread), Text(comment));
+}
+
+TEST(ExifComment, CharactersBeyondTheBasicPlaneBecomeSurrogatePairs)
+{
+    CTavVarExifComment comment;
+    ASSERT_TRUE(comment.SetText("\xF0\x9F\x98\x80", 0));
+    EXPECT_EQ(RawForm(comment), "UNICODE\0\x3D\xD8\x00\xDE"sv);
+}
+
+TEST(ExifComment, BytesThatAreNoUtf8StayUnderTheAsciiCode)
+{
+    constexpr auto raw = "ASCII\0\0\0caf\xE9"sv;
+    CTavVarExifComment comment;
+    ASSERT_TRUE(comment.SetData(raw.data(), 12, 12, TavLittleEndian));
+    EXPECT_EQ(comment.GetCount(), 12);
+    EXPECT_EQ(RawForm(comment), raw);
 }
 
 TEST(ExifComment, RefusesShortOrMissingBuffers)

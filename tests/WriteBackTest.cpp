@@ -1,3 +1,4 @@
+#include "image/TempFiles.h"
 #include "image/WriteBack.h"
 
 #include "image/FileLock.h"

@@ -1,4 +1,5 @@
 #include "ExchangeFixture.h"
+#include "XmlWellFormed.h"
 
 #include "exchange/XmlExchange.h"
 
@@ -98,15 +99,56 @@ TEST_F(XmlRoundTrip, GivesBackValueTextsExactly)
         "tab\there",
         "\xFF\xFE not UTF-8 \x80",
         "",
+        "control \x01\x1F\x7F and Latin-1 Jos\xE9",
+        "back\\slash \\x41 \\\\",
+        "not characters \xEF\xBF\xBE\xEF\xBF\xBF",
+        "cut UTF-8 \xC3",
     };
+    ScratchFolder folder;
     for (const char* text : texts) {
         const CTavMetadataPtr source = Loaded({{kArtist, Ascii(text)}});
         const CTavMetadataPtr target = Loaded({{kArtist, Ascii("old")}});
+        const std::string exported = BuildXmlExport(source.Get());
 
-        ASSERT_TRUE(ApplyXmlImport(*target, BuildXmlExport(source.Get()))) << text;
+        EXPECT_EQ(XmllintErrors(folder, exported), "") << text;
+        ASSERT_TRUE(ApplyXmlImport(*target, exported)) << text;
 
         EXPECT_EQ(States(*target), (std::vector<EntryState>{{kArtist, text, EntryChanged}})) << text;
     }
+}
+
+// Such values are escaped; every other value, backslashes included, is written as it is.
+TEST_F(XmlExport, WritesBytesXmlCannotCarryInTheDocumentedEscapedForm)
+{
+    const struct {
+        const char* value;
+        const char* element;
+    } cases[] = {
+        {"COOLPIX\x01", "<Value escaped=\"true\">COOLPIX\\x01</Value>"},
+        {"Jos\xE9 C:\\photos", "<Value escaped=\"true\">Jos\\xE9 C:\\\\photos</Value>"},
+        {"C:\\photos Jos\xC3\xA9", "<Value>C:\\photos Jos\xC3\xA9</Value>"},
+    };
+    for (const auto& c : cases) {
+        const std::string exported = BuildXmlExport(Loaded({{kArtist, Ascii(c.value)}}).Get());
+        EXPECT_NE(exported.find(c.element), std::string::npos) << exported;
+    }
+}
+
+TEST_F(XmlImport, AMalformedEscapeSkipsItsRecordOnly)
+{
+    const CTavMetadataPtr image = Loaded({{kArtist, Ascii("old")}, {kModel, Ascii("cam")}});
+    const std::string file =
+        ExportFile("<Property><tag>/Exif/Image/Artist</tag><type>ascii</type><count>1</count>"
+                   "<Value escaped=\"true\">bad \\q</Value></Property>" +
+                       PropertyXml({"/Exif/Image/Model", "ascii", "1", "new"}),
+                   "");
+    TavImportReport report;
+
+    ASSERT_TRUE(ApplyXmlImport(*image, file, &report));
+
+    EXPECT_EQ(States(*image), (std::vector<EntryState>{{kArtist, "old", EntryAsRead}, {kModel, "new", EntryChanged}}));
+    ASSERT_EQ(report.skipped.size(), 1u);
+    EXPECT_EQ(report.skipped[0].reason, kSkipBadEscape);
 }
 
 TEST_F(XmlImport, RecordsOfReadOnlyInternalOrUnknownTagsAreSkippedAndTheRestApplied)
@@ -217,11 +259,46 @@ TEST_F(XmlImport, FileThatDoesNotParseChangesNothing)
     };
     for (const std::string& file : files) {
         const CTavMetadataPtr image = Loaded({{kArtist, Ascii("old")}});
+        TavImportReport report;
 
-        EXPECT_FALSE(ApplyXmlImport(*image, file)) << file;
+        EXPECT_FALSE(ApplyXmlImport(*image, file, &report)) << file;
 
         EXPECT_EQ(States(*image), (std::vector<EntryState>{{kArtist, "old", EntryAsRead}})) << file;
+        EXPECT_FALSE(report.unreadable.empty()) << file;
     }
+}
+
+// The parser lets all of these pass and would hand their bytes on as values.
+TEST_F(XmlImport, MalformedXmlIsRefusedWithTheProblemAndItsLine)
+{
+    const auto withModel = [](const char* value) {
+        return ExportFile(PropertyXml({"/Exif/Image/Model", "ascii", "1", "cam"}) +
+                              "\n" + PropertyXml({"/Exif/Image/Artist", "ascii", "1", value}),
+                          "");
+    };
+    const struct {
+        std::string file;
+        const char* problem;
+    } cases[] = {
+        {withModel("By-line Jos\xE9"), "line 2: not UTF-8 text"},
+        {withModel("COOLPIX\x01"), "line 2: character U+0001 is not allowed in XML"},
+        {withModel("COOLPIX&#x1;"), "line 2: '&' starts no entity or character reference"},
+        {withModel("a &nbsp; b"), "line 2: '&' starts no entity or character reference"},
+        {withModel("a & b"), "line 2: '&' starts no entity or character reference"},
+        {withModel("<!-- open"), "line 2: \"<!--\" is not closed"},
+        {withModel("\xEF\xBF\xBF"), "line 2: character U+FFFF is not allowed in XML"},
+    };
+    for (const auto& c : cases) {
+        const CTavMetadataPtr image = Loaded({{kArtist, Ascii("old")}, {kModel, Ascii("old")}});
+        TavImportReport report;
+
+        EXPECT_FALSE(ApplyXmlImport(*image, c.file, &report)) << c.file;
+
+        EXPECT_EQ(report.unreadable, c.problem) << c.file;
+        EXPECT_EQ(report.applied, 0);
+    }
+    const CTavMetadataPtr image = Loaded({{kArtist, Ascii("old")}});
+    EXPECT_TRUE(ApplyXmlImport(*image, withModel("&amp;&#233;&#xE9;<![CDATA[ & ]]><!-- & --> \xC3\xA9")));
 }
 
 TEST_F(XmlImport, DocumentWithoutARootElementChangesNothing)

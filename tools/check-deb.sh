@@ -28,7 +28,9 @@ for expected in /usr/bin/tagrove /usr/bin/tagrove-desktop /usr/share/tagrove/Tag
     /usr/share/man/man1/tagrove-desktop.1.gz /usr/share/bash-completion/completions/tagrove \
     /usr/share/bash-completion/completions/tagrove-desktop /usr/share/metainfo/org.tagrove.tagrove.metainfo.xml \
     /usr/share/doc/tagrove/copyright /usr/share/doc/tagrove/changelog.gz \
-    /usr/share/kio/servicemenus/tagrove-export.desktop /usr/share/nemo/actions/tagrove-clear.nemo_action; do
+    /usr/share/kio/servicemenus/tagrove-export.desktop /usr/lib/x86_64-linux-gnu/thunarx-3/tagrove-thunar.so \
+    /usr/lib/x86_64-linux-gnu/nemo/extensions-3.0/tagrove-nemo.so \
+    /usr/lib/x86_64-linux-gnu/nautilus/extensions-4/tagrove-nautilus.so; do
     grep -qxF "$expected" "$work/files" || fail "the package lacks $expected"
 done
 ! grep -v '^/usr/' "$work/files" || fail "files outside /usr"
@@ -38,7 +40,7 @@ dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks Qt: $
 desktop-file-validate "$work/root/usr/share/applications/tagrove-properties.desktop"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.tagrove.tagrove.metainfo.xml" >/dev/null
 ! grep -l MimeType "$work/root/usr/share/applications/"*.desktop || fail "the packaged entry claims file types"
-for menu in "$work/root/usr/share/kio/servicemenus/"* "$work/root/usr/share/nemo/actions/"* \
+for menu in "$work/root/usr/share/kio/servicemenus/"* \
     "$work/root/usr/share/applications/tagrove-properties.desktop"; do
     grep -qE "^Exec=[\"']?/usr/bin/tagrove-desktop[\"']? " "$menu" || fail "$menu does not start /usr/bin/tagrove-desktop"
 done

@@ -9,10 +9,13 @@ packages=(
     libexiv2-dev exiv2 libimage-exiftool-perl
     libjpeg62-turbo-dev libtiff-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libtinyxml2-dev
+    libtinyxml2-dev libxml2-utils
     clang-14 libclang-rt-14-dev
     qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core desktop-file-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
+    libkf5kio-dev extra-cmake-modules dolphin breeze-icon-theme libkf5service-bin
+    xdg-utils libglib2.0-bin
+    thunar nemo nautilus libthunarx-3-dev libnemo-extension-dev libnautilus-extension-dev imagemagick
 )
 for option in "$@"; do
     case $option in

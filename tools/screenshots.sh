@@ -26,4 +26,9 @@ for test in EditMetaGeneralDlgPageTest EditMetaExifGpsDlgPageTest; do
     XDG_CONFIG_HOME=$config TAGROVE_SCREENSHOT_DIR=$PWD/$out \
         xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/$test" >/dev/null
 done
+# KDE's Properties dialog on the page (offscreen), and Dolphin's as its end-to-end test opens it.
+TAGROVE_SCREENSHOT_DIR=$PWD/$out QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$build/dolphin \
+    "$build/dolphin/PropertiesPageTest" photoShowsItsFamiliesGroupsAndTagsOnTheTagroveFreePage >/dev/null
+dbus-run-session -- /usr/bin/python3 tests/e2e/dolphin_e2e.py "$build/dolphin" "$build/tagrove" "$desktop" \
+    "$samples/cameras/Canon_40D.jpg" "$out/dolphin-properties.png" >/dev/null 2>&1
 echo "written: $(ls "$out")"

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Drives `tagrove-desktop properties` as assistive tools and people do: over the accessibility
-bus and with real keystrokes, then checks the rewritten photo through Exiv2.
+bus and with real keystrokes, then checks the rewritten photo through Exiv2. Then runs a menu
+command on several photos through `tagrove-desktop invoke` and reads its one box.
 
 It starts its own Xvfb, on a display number the server picks itself (so runs at the same time
 never race for one), and needs a session bus:
@@ -15,95 +16,75 @@ import time
 
 import pyatspi
 
+from e2e_support import TIMEOUT, dump, find, press, start_display, top_window, type_into, wait_for
+
 ARTIST = "Ann Example"
-TIMEOUT = 30
+
+# The form every map copies: unsigned numbers are North and East.
+PAIR = "48.8566, 2.3522"
 
 
-def wait_for(what, condition, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            found = condition()
-        except Exception:  # the tree changes under us while windows come and go
-            found = None
-        if found:
-            return found
-        time.sleep(0.2)
-    raise AssertionError(f"timed out waiting for {what}")
+def exif_value(photo, key):
+    result = subprocess.run(["exiv2", "-q", "-K", key, "-Pv", photo], capture_output=True, text=True,
+                            timeout=TIMEOUT)
+    return result.stdout.strip()
 
 
-def walk(node):
-    yield node
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield from walk(child)
+def exif_artist(photo):
+    return exif_value(photo, "Exif.Image.Artist")
 
 
-def find(root, role, name):
-    for node in walk(root):
-        if node.getRoleName() == role and node.name == name:
-            return node
-    return None
+def copy_to_clipboard(window_title, field, text):
+    """Puts text on the clipboard the way a person does, from a field of the program itself (the
+    display has no other clipboard owner), and empties the field again."""
+    type_into(window_title, field, text)
+    subprocess.run(["xdotool", "key", "ctrl+a", "ctrl+c", "BackSpace"], check=True, timeout=TIMEOUT)
 
 
-def top_window(title):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is None:
-            continue
-        for window in app:
-            if window is not None and window.name == title:
-                return window
-    return None
-
-
-def dump(root, depth=0):
-    print("  " * depth + f"[{root.getRoleName()} | {root.name}]", file=sys.stderr)
-    for index in range(root.childCount):
-        child = root.getChildAtIndex(index)
-        if child is not None:
-            dump(child, depth + 1)
-
-
-def press(node):
-    node.queryAction().doAction(0)
-
-
-def type_into(window_title, field, text):
-    """Gives the window the X focus (there is no window manager), then the field, then types."""
+def key_into(window_title, field, key):
     subprocess.run(["xdotool", "search", "--sync", "--name", f"^{window_title}$", "windowfocus", "--sync"],
                    check=True, timeout=TIMEOUT)
     field.queryComponent().grabFocus()
     wait_for("the field's focus", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
-    subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True, timeout=TIMEOUT)
-    subprocess.run(["xdotool", "type", "--delay", "15", text], check=True, timeout=TIMEOUT)
+    subprocess.run(["xdotool", "key", key], check=True, timeout=TIMEOUT)
 
 
-def start_display(tries=5):
-    """Starts Xvfb on a display number the server picks and reports on a pipe, checks that it
-    answers (servers starting at the same moment can still collide), and sets DISPLAY."""
-    for _ in range(tries):
-        read_end, write_end = os.pipe()
-        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
-                                   "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as reported:
-            number = reported.readline().decode().strip()
-        os.environ["DISPLAY"] = ":" + number
-        answers = number and subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
-                                            timeout=TIMEOUT).returncode == 0
-        if answers:
-            return server
-        server.terminate()
-        server.wait()
-    raise AssertionError("no Xvfb display could be started")
+def paste_pair_into_latitude(editor):
+    """On the GPS page: Enter on the read-only latitude opens its dialog (a tool button's action would
+    wait for the modal dialog to close before it answers), then Paste and OK."""
+    press(wait_for('the tab "Exif GPS"', lambda: find(editor, "page tab", "Exif GPS")))
+    latitude = wait_for('the field "Latitude"', lambda: find(editor, "text", "Latitude"))
+    key_into("Edit Properties", latitude, "Return")
+    coordinates = wait_for('the window "Edit Coordinates"', lambda: top_window("Edit Coordinates"))
+    press(find(coordinates, "push button", "Paste"))
+    press(find(coordinates, "push button", "OK"))
+    wait_for("the coordinate dialog to close", lambda: top_window("Edit Coordinates") is None)
 
 
-def exif_artist(photo):
-    result = subprocess.run(["exiv2", "-q", "-K", "Exif.Image.Artist", "-Pv", photo],
-                            capture_output=True, text=True, timeout=TIMEOUT)
-    return result.stdout.strip()
+def message_text(box):
+    return " ".join(node.name for node in walk(box) if node.getRoleName() == "label")
+
+
+def export_several(desktop_program, env, work, sample):
+    """A multiple selection handed to the menu command: every photo is exported, one box says so."""
+    photos = [os.path.join(work, name) for name in ("first.jpg", "second.jpg")]
+    for photo in photos:
+        shutil.copyfile(sample, photo)
+    command = subprocess.Popen([desktop_program, "invoke", "export-xml", "--", *photos], env=env)
+    try:
+        box = wait_for('the box "Tagrove Free"', lambda: top_window("Tagrove Free"))
+        text = wait_for("the box's text", lambda: message_text(box))
+        for photo in photos:
+            name = os.path.basename(photo)
+            assert f"Exported the metadata of {name} to {name}.xml." in text, text
+            assert os.path.isfile(photo + ".xml"), f"{photo}.xml was not written"
+        press(find(box, "push button", "OK"))
+        status = command.wait(timeout=TIMEOUT)
+        assert status == 0, f"tagrove-desktop invoke exited with {status}"
+        print(f"ok: one box for {len(photos)} exports: {text!r}")
+    finally:
+        if command.poll() is None:
+            command.kill()
 
 
 def main():
@@ -122,19 +103,32 @@ def main():
     sheet = None
     try:
         sheet = wait_for(f'the window "{sheet_title}"', lambda: top_window(sheet_title))
+        copy_to_clipboard(sheet_title, wait_for('the field "Filter"', lambda: find(sheet, "text", "Filter")), PAIR)
         press(wait_for('"Edit Exif/Iptc"', lambda: find(sheet, "push button", "Edit Exif/Iptc")))
         editor = wait_for('the window "Edit Properties"', lambda: top_window("Edit Properties"))
         artist = wait_for('the field "Artist"', lambda: find(editor, "text", "Artist"))
+        assert artist.getState().contains(pyatspi.STATE_EDITABLE), "Artist is not editable"
+        date = find(editor, "text", "Date Time")
+        assert date is not None and not date.getState().contains(pyatspi.STATE_EDITABLE), \
+            "the read-only Date Time field claims to be editable"
         type_into("Edit Properties", artist, ARTIST)
+        paste_pair_into_latitude(editor)
         press(find(editor, "push button", "OK"))
         wait_for("the artist in the file", lambda: exif_artist(photo) == ARTIST)
+        position = {key: exif_value(photo, "Exif.GPSInfo." + key)
+                    for key in ("GPSLatitudeRef", "GPSLatitude", "GPSLongitudeRef", "GPSLongitude")}
+        assert position["GPSLatitudeRef"] == "N" and position["GPSLongitudeRef"] == "E", position
+        # Decimal degrees are stored as degrees and decimal minutes: 51.396' and 21.132'.
+        assert position["GPSLatitude"] == "48/1 12849/250 0/1" and position["GPSLongitude"] == "2/1 5283/250 0/1", \
+            position
         press(find(sheet, "push button", "OK"))
         status = viewer.wait(timeout=TIMEOUT)
         assert status == 0, f"tagrove-desktop exited with {status}"
-        print(f"ok: {photo} has Exif.Image.Artist = {exif_artist(photo)!r}")
+        print(f"ok: {photo} has Exif.Image.Artist = {exif_artist(photo)!r} and the pasted position {position}")
+        export_several(desktop_program, env, work, sample)
     except Exception:
         if sheet is not None:
-            for title in (sheet_title, "Edit Properties"):
+            for title in (sheet_title, "Edit Properties", "Edit Coordinates", "Tagrove Free"):
                 window = top_window(title)
                 if window is not None:
                     dump(window)

@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -102,7 +104,7 @@ private slots:
         GpsPage gps("cameras/Canon_40D.jpg");
         QCOMPARE(gps.dialog.Tabs()->tabText(1), QStringLiteral("Exif GPS"));
         for (const char* row : {"LatitudeRef", "LongitudeRef", "AltitudeRef"})
-            QVERIFY2(gps.Control<QComboBox>(row)->currentText().isEmpty(), row);
+            QVERIFY2(gps.Control<QComboBox>(row)->currentIndex() == 0, row);
         for (const char* row : {"Latitude", "Longitude", "Altitude"})
             QVERIFY2(gps.Edit(row)->text().isEmpty(), row);
         QVERIFY(!gps.Control<QCheckBox>("Set Time Stamp")->isChecked());
@@ -118,7 +120,8 @@ private slots:
         GpsPage gps("cameras/Canon_40D.jpg");
         auto* reference = gps.Control<QComboBox>("LongitudeRef");
         QCOMPARE(reference->count(), 3);
-        QCOMPARE(reference->itemText(0), QString());
+        // Named, so that a screen reader does not read an empty choice as nothing.
+        QCOMPARE(reference->itemText(0), QStringLiteral("(none)"));
         QCOMPARE(reference->itemText(1), QStringLiteral("East longitude"));
         QCOMPARE(reference->itemText(2), QStringLiteral("West longitude"));
     }
@@ -197,8 +200,117 @@ private slots:
         QCOMPARE(gps.dialog.Tabs()->currentIndex(), 1);
         QCOMPARE(gps.dialog.focusWidget(), gps.Edit("Altitude"));
         QCOMPARE(gps.Edit("Altitude")->selectedText(), QStringLiteral("very high"));
+        const QString message = QStringLiteral(
+            "Altitude: \"very high\" cannot be stored. Enter the height in metres as a number, such as 35 or 12.5.");
+        QCOMPARE(gps.dialog.Pages().at(1)->FailedMessage(), message);
+        auto* problem = gps.dialog.Pages().at(1)->findChild<QLabel*>(QStringLiteral("problem"));
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), message);
+        QCOMPARE(gps.Edit("Altitude")->accessibleDescription(), message);
+
+        Retype(gps.Edit("Altitude"), QStringLiteral("12.5"));
+        gps.dialog.accept();
+        QVERIFY(!problem->isVisible());
+        QCOMPARE(gps.dialog.result(), int(QDialog::Accepted));
+    }
+
+    void aPastedPairFillsBothAxesAndTheirReferences_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("latitudeRef");
+        QTest::addColumn<QString>("longitude");
+        QTest::addColumn<QString>("longitudeRef");
+        // Decimal degrees are stored as degrees and decimal minutes (51.396 = 12849/250).
+        QTest::newRow("unsigned, into the latitude") << "Latitude" << "48.8566, 2.3522" << "48/1 12849/250 0/1" << "N"
+                                                     << "2/1 5283/250 0/1" << "E";
+        QTest::newRow("signed, into the longitude") << "Longitude" << "-33.8688, -70.5" << "33/1 6516/125 0/1" << "S"
+                                                    << "70/1 30/1 0/1" << "W";
+    }
+
+    void aPastedPairFillsBothAxesAndTheirReferences()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, text);
+        QFETCH(QString, latitude);
+        QFETCH(QString, latitudeRef);
+        QFETCH(QString, longitude);
+        QFETCH(QString, longitudeRef);
+        GpsPage gps("cameras/Canon_40D.jpg");
+        QApplication::clipboard()->setText(text);
+        gps.EditCoordinate(row, [](CEditGpsCoordDlg& coordinates) {
+            coordinates.PasteCoordinate();
+            return true;
+        });
+        for (const char* each : {"Latitude", "LatitudeRef", "Longitude", "LongitudeRef"})
+            QVERIFY2(gps.Revert(each)->isEnabled(), each);
+        gps.dialog.accept();
+        QCOMPARE(gps.dialog.result(), int(QDialog::Accepted));
+
+        gps.photo.SaveEdits(*gps.working);
+        QCOMPARE(gps.photo.ExivValue("Exif.GPSInfo.GPSLatitude"), latitude);
+        QCOMPARE(gps.photo.ExivValue("Exif.GPSInfo.GPSLatitudeRef"), latitudeRef);
+        QCOMPARE(gps.photo.ExivValue("Exif.GPSInfo.GPSLongitude"), longitude);
+        QCOMPARE(gps.photo.ExivValue("Exif.GPSInfo.GPSLongitudeRef"), longitudeRef);
+    }
+
+    void okRefusesACoordinateWithoutItsReferenceAndNamesTheField()
+    {
+        GpsPage gps("cameras/Canon_40D.jpg");
+        gps.dialog.Tabs()->setCurrentIndex(0);
+        gps.EditCoordinate("Longitude", [](CEditGpsCoordDlg& coordinates) {
+            coordinates.SetMode(CEditGpsCoordDlg::Decimal);
+            Retype(coordinates.CoordEdit(CEditGpsCoordDlg::DecimalDegrees), "2.3522");
+            return true;
+        });
+        BeepCounter beeps;
+        gps.dialog.accept();
+        QCOMPARE(gps.dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(beeps.Count(), 1);
+        QCOMPARE(gps.dialog.Tabs()->currentIndex(), 1);
+        QCOMPARE(gps.dialog.Pages().at(1)->FailedMessage(),
+                 QStringLiteral("LongitudeRef is empty. Choose East or West for the longitude before saving."));
+        QCOMPARE(gps.dialog.Pages().at(1)->FailedControl(), gps.Control<QComboBox>("LongitudeRef"));
+        SaveScreenshot(gps.dialog, "editor-gps-missing-reference");
+
+        auto* reference = gps.Control<QComboBox>("LongitudeRef");
+        reference->setCurrentIndex(reference->findText("East longitude"));
+        gps.dialog.accept();
+        QCOMPARE(gps.dialog.result(), int(QDialog::Accepted));
+        gps.photo.SaveEdits(*gps.working);
+        QCOMPARE(gps.photo.ExivValue("Exif.GPSInfo.GPSLongitudeRef"), QStringLiteral("E"));
+    }
+
+    void enterSpaceOrF4OnACoordinateOpensItsDialogInsteadOfOk_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("F4") << int(Qt::Key_F4);
+    }
+
+    void enterSpaceOrF4OnACoordinateOpensItsDialogInsteadOfOk()
+    {
+        QFETCH(int, key);
+        GpsPage gps("cameras/gps_DSCN0010.jpg");
+        gps.dialog.show();
+        gps.dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&gps.dialog));
+        int opened = 0;
+        gps.onCoordDialog = [&opened](CEditGpsCoordDlg&) {
+            ++opened;
+            return false;
+        };
+        gps.Edit("Latitude")->setFocus();
+        QTest::keyClick(gps.Edit("Latitude"), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(opened, 1);
+        QVERIFY(gps.dialog.isVisible());
         gps.dialog.reject();
     }
+
+
 
     void aPastedHemisphereSetsTheRowsReference()
     {
@@ -210,12 +322,13 @@ private slots:
         });
         QCOMPARE(gps.Control<QComboBox>("LatitudeRef")->currentText(), QStringLiteral("South latitude"));
         QVERIFY(gps.Revert("LatitudeRef")->isEnabled());
-        QVERIFY(!gps.Revert("Longitude")->isEnabled());
+        QVERIFY(gps.Revert("Longitude")->isEnabled());
         gps.dialog.accept();
 
         gps.photo.SaveEdits(*gps.working);
         QCOMPARE(gps.photo.ExivValue("Exif.GPSInfo.GPSLatitude"), QStringLiteral("33/1 51/1 54/1"));
         QCOMPARE(gps.photo.ExivValue("Exif.GPSInfo.GPSLatitudeRef"), QStringLiteral("S"));
+        QCOMPARE(gps.photo.ExivValue("Exif.GPSInfo.GPSLongitude"), QStringLiteral("151/1 12/1 33/1"));
         QCOMPARE(gps.photo.ExivValue("Exif.GPSInfo.GPSLongitudeRef"), QStringLiteral("E"));
     }
 };
@@ -279,7 +392,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&coordinates));
         BeepCounter beeps;
         Retype(coordinates.CoordEdit(CEditGpsCoordDlg::DmsDegrees), QStringLiteral("200"));
-        QCOMPARE(warnings.value(0), QStringLiteral("Value:200 should be greater than 0 and less than 180\n"));
+        QCOMPARE(warnings.value(0),
+                 QStringLiteral("DMS degrees: 200 is out of range. Enter a number from 0 to 90 (both included)."));
         QVERIFY(beeps.Count() >= 1);
         QCOMPARE(coordinates.focusWidget(), coordinates.CoordEdit(CEditGpsCoordDlg::DmsDegrees));
 
@@ -287,9 +401,81 @@ private slots:
         Retype(coordinates.CoordEdit(CEditGpsCoordDlg::DmsDegrees), QStringLiteral("10"));
         Retype(coordinates.CoordEdit(CEditGpsCoordDlg::DmsSeconds), QStringLiteral("75.5"));
         QCOMPARE(warnings.last(),
-                 QStringLiteral("Value:75.500000 should be greater than 0.000000 and less than 60.000000\n"));
+                 QStringLiteral("DMS seconds: 75.5 is out of range. Enter a number from 0 to 60 (both included)."));
         coordinates.accept();
         QVERIFY(coordinates.isVisible());
+    }
+
+    void aLatitudeIsAtMostNinetyDegreesALongitudeAtMost180_data()
+    {
+        QTest::addColumn<CoordinateAxis>("axis");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("warning");
+        const QStringList dms{"90", "30", "0"};
+        QTest::newRow("latitude of 95 degrees")
+            << CoordinateAxis::Latitude << int(CEditGpsCoordDlg::Decimal) << QStringList{"95"}
+            << "Decimal degrees: 95 is out of range. Enter a number from 0 to 90 (both included).";
+        QTest::newRow("latitude of 90 degrees 30 minutes")
+            << CoordinateAxis::Latitude << int(CEditGpsCoordDlg::DegMinSec) << dms
+            << "Latitude: the whole angle must be at most 90 degrees.";
+        QTest::newRow("longitude of 95 degrees") << CoordinateAxis::Longitude << int(CEditGpsCoordDlg::Decimal)
+                                                 << QStringList{"95"} << QString();
+        QTest::newRow("longitude of 180 degrees 30 minutes")
+            << CoordinateAxis::Longitude << int(CEditGpsCoordDlg::DegMin) << QStringList{"180", "30"}
+            << "Longitude: the whole angle must be at most 180 degrees.";
+    }
+
+    void aLatitudeIsAtMostNinetyDegreesALongitudeAtMost180()
+    {
+        QFETCH(CoordinateAxis, axis);
+        QFETCH(int, mode);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, warning);
+        CEditGpsCoordDlg coordinates(axis);
+        QStringList warnings;
+        coordinates.SetWarningShower([&warnings](QWidget*, const QString& text) { warnings << text; });
+        coordinates.SetMode(CEditGpsCoordDlg::Mode(mode));
+        const int first = mode == CEditGpsCoordDlg::DegMinSec ? 0 : mode == CEditGpsCoordDlg::DegMin ? 3 : 5;
+        for (int i = 0; i < typed.size(); ++i)
+            coordinates.CoordEdit(CEditGpsCoordDlg::Edit(first + i))->setText(typed[i]);
+        coordinates.accept();
+        QCOMPARE(coordinates.result(), int(warning.isEmpty() ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(warnings.value(0), warning);
+        for (const QString& each : warnings)
+            QVERIFY(!each.endsWith(u'\n'));
+    }
+
+    void convertedNumbersShowTheShortestTextThatReadsBack_data()
+    {
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("179.396") << "179.396" << QStringList{"179", "23", "45.6", "179", "23.76", "179.396"};
+        QTest::newRow("7.1332") << "7.1332" << QStringList{"7", "7", "59.52", "7", "7.992", "7.1332"};
+        QTest::newRow("a tenth of a degree") << "0.1" << QStringList{"0", "6", "0", "0", "6", "0.1"};
+    }
+
+    void convertedNumbersShowTheShortestTextThatReadsBack()
+    {
+        QFETCH(QString, decimal);
+        QFETCH(QStringList, shown);
+        CEditGpsCoordDlg coordinates(CoordinateAxis::Longitude);
+        coordinates.SetMode(CEditGpsCoordDlg::Decimal);
+        Retype(coordinates.CoordEdit(CEditGpsCoordDlg::DecimalDegrees), decimal);
+        QCOMPARE(EditTexts(coordinates), shown);
+    }
+
+    void aModeChosenWithoutAClickStillEnablesItsFields()
+    {
+        CEditGpsCoordDlg coordinates(CoordinateAxis::Latitude);
+        // What an assistive tool's action or a key does: the radio is checked, not clicked.
+        for (QRadioButton* radio : coordinates.findChildren<QRadioButton*>()) {
+            if (radio->text() == QStringLiteral("Decimal Degrees"))
+                radio->setChecked(true);
+        }
+        QCOMPARE(coordinates.GetMode(), CEditGpsCoordDlg::Decimal);
+        QVERIFY(coordinates.CoordEdit(CEditGpsCoordDlg::DecimalDegrees)->isEnabled());
+        QVERIFY(!coordinates.CoordEdit(CEditGpsCoordDlg::DmsDegrees)->isEnabled());
     }
 
     void aTextThatIsNoNumberBeepsWithoutAReport()
@@ -322,8 +508,8 @@ private slots:
         };
         const auto latitude = CoordinateAxis::Latitude;
         const auto longitude = CoordinateAxis::Longitude;
-        add("decimal pair, latitude", "48.8566, 2.3522", latitude, CEditGpsCoordDlg::Decimal, "48.8566", 0);
-        add("decimal pair, longitude", "48.8566, 2.3522", longitude, CEditGpsCoordDlg::Decimal, "2.3522", 0);
+        add("decimal pair, latitude", "48.8566, 2.3522", latitude, CEditGpsCoordDlg::Decimal, "48.8566", 'N');
+        add("decimal pair, longitude", "48.8566, 2.3522", longitude, CEditGpsCoordDlg::Decimal, "2.3522", 'E');
         add("signed pair, latitude", "-33.8688, 151.2093", latitude, CEditGpsCoordDlg::Decimal, "33.8688", 'S');
         add("signed pair, longitude", "40.7128,-74.006", longitude, CEditGpsCoordDlg::Decimal, "74.006", 'W');
         add("marked pair, latitude", QStringLiteral("48\u00B051'24\"N 2\u00B021'8\"E"), latitude,
@@ -335,7 +521,8 @@ private slots:
             'E');
         add("marked decimals with a comma", QStringLiteral("48.8566° N, 2.3522° E"), longitude,
             CEditGpsCoordDlg::Decimal, "2.3522", 'E');
-        add("geo URI", "geo:48.8566,2.3522;u=35", latitude, CEditGpsCoordDlg::Decimal, "48.8566", 0);
+        add("geo URI", "geo:48.8566,2.3522;u=35", latitude, CEditGpsCoordDlg::Decimal, "48.8566", 'N');
+        // A single unsigned number leaves the hemisphere as it is.
         add("single decimal", " 12.5 ", longitude, CEditGpsCoordDlg::Decimal, "12.5", 0);
         add("single marked", QStringLiteral("151\u00B012'33\"E"), longitude, CEditGpsCoordDlg::DegMinSec,
             "151.209166666667", 'E');

@@ -9,6 +9,10 @@
 #include "ui/editor/EditMetadataPropertyDlg.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +96,49 @@ bool ShowsNote(QWidget& dialog, const char* words)
             return true;
     }
     return false;
+}
+
+void Retype(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->insert(text);
+}
+
+// The datum's raw bytes as the file holds them, through the exiv2 program's hex dump.
+QByteArray ExivBytes(const PhotoCopy& photo, const char* key)
+{
+    QProcess exiv2;
+    exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-Ph"), QStringLiteral("-K"), QString::fromUtf8(key),
+                                          QString::fromStdString(photo.Path())});
+    exiv2.waitForFinished();
+    QByteArray bytes;
+    // Lines of "  0000  55 4e 49 ...  UNI..."
+    for (const QByteArray& line : exiv2.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        for (qsizetype i = 1; i < words.size() && words[i].size() == 2; ++i)
+            bytes += QByteArray::fromHex(words[i]);
+    }
+    return bytes;
+}
+
+bool FileByteOrderIsBig(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(65536);
+    const qsizetype exif = head.indexOf(QByteArrayLiteral("Exif\0\0"));
+    return exif >= 0 && head.mid(exif + 6, 2) == "MM";
+}
+
+QString ExiftoolValue(const QString& exiftool, const PhotoCopy& photo, const char* tag)
+{
+    QProcess process;
+    process.start(exiftool, {QStringLiteral("-s3"), QStringLiteral("-charset"), QStringLiteral("utf8"),
+                             QStringLiteral("-") + QString::fromLatin1(tag), QString::fromStdString(photo.Path())});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 bool AddOneDayAndAnHour(CEditDateTimeDlg& dates)
@@ -262,8 +309,121 @@ private slots:
         });
         QVERIFY(relativeModesOff);
         QVERIFY(noteShown);
-        QCOMPARE(date, QDate(1899, 12, 30));
-        QCOMPARE(time, QTime(0, 0));
+        // Without any date in the photo the dialog proposes now, never the zero date of 1899.
+        const QDateTime proposed(date, time);
+        QVERIFY2(qAbs(proposed.secsTo(QDateTime::currentDateTime())) < 120, qPrintable(proposed.toString()));
+    }
+
+    void anEmptyDateRowProposesThePhotosOtherDate_data()
+    {
+        QTest::addColumn<QString>("emptied");
+        QTest::addColumn<QString>("proposedFrom");
+        QTest::newRow("Original empty") << "/Exif/Photo/DateTimeOriginal" << "/Exif/Photo/DateTimeDigitized";
+        QTest::newRow("DateTime empty") << "/Exif/Image/DateTime" << "/Exif/Photo/DateTimeOriginal";
+    }
+
+    void anEmptyDateRowProposesThePhotosOtherDate()
+    {
+        QFETCH(QString, emptied);
+        QFETCH(QString, proposedFrom);
+        PhotoCopy photo("cameras/Canon_40D.jpg");
+        const CTavImagePtr image = photo.Open();
+        const CTavMetadataPtr working = WorkingCopy(*image);
+        const CTagsRegistryServer& registry = *GetTagRegistry();
+        // The other date differs from the one that is emptied, so the test sees which is proposed.
+        QVERIFY(working->SetValue(registry.GetTagId(proposedFrom.toUtf8().constData()), ExifDate("2011:02:03 04:05:06")));
+        QVERIFY(working->SetValue(registry.GetTagId(emptied.toUtf8().constData()), {}));
+        CEditMetadataPropertyDlg dialog(*working);
+        QDateTime proposed;
+        dialog.Pages().front()->SetDialogRunner([&](QDialog& shown) {
+            auto& dates = dynamic_cast<CEditDateTimeDlg&>(shown);
+            proposed = QDateTime(dates.DatePicker()->date(), dates.TimePicker(CEditDateTimeDlg::SetNew)->time());
+            return int(QDialog::Rejected);
+        });
+        const QString row = emptied.endsWith("Original") ? QStringLiteral("Date Time Original") : QStringLiteral("Date Time");
+        FindNamed<QToolButton>(&dialog, "Edit " + row)->click();
+        QCOMPARE(proposed, QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
+    }
+
+    void enterSpaceOrF4OnADateOpensItsDialogInsteadOfOk_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("F4") << int(Qt::Key_F4);
+    }
+
+    void enterSpaceOrF4OnADateOpensItsDialogInsteadOfOk()
+    {
+        QFETCH(int, key);
+        GeneralPage general("cameras/Canon_40D.jpg");
+        general.dialog.show();
+        general.dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&general.dialog));
+        int opened = 0;
+        general.onDateDialog = [&opened](CEditDateTimeDlg&) {
+            ++opened;
+            return false;
+        };
+        general.Edit("Date Time")->setFocus();
+        QTest::keyClick(general.Edit("Date Time"), Qt::Key(key));
+        QCOMPARE(opened, 1);
+        QVERIFY(general.dialog.isVisible());
+        // A text row keeps Enter for OK.
+        general.Edit("Artist")->setFocus();
+        QTest::keyClick(general.Edit("Artist"), Qt::Key_Return);
+        QCOMPARE(opened, 1);
+        QCOMPARE(general.dialog.result(), int(QDialog::Accepted));
+    }
+
+    void aTextLongerThanTheOldCutIsKeptWhole()
+    {
+        GeneralPage general("cameras/Canon_40D.jpg");
+        const QString longText(40000, QLatin1Char('x'));
+        general.Edit("Image Description")->setText(longText);
+        QCOMPARE(general.Edit("Image Description")->text().size(), longText.size());
+        general.dialog.accept();
+        QCOMPARE(general.dialog.result(), int(QDialog::Accepted));
+        std::string stored;
+        QVERIFY(general.working->GetValueText(GetTagRegistry()->GetTagId("/Exif/Image/Description"), stored));
+        QCOMPARE(stored.size(), size_t(longText.size()));
+    }
+
+    void aNonAsciiCommentIsStoredAsUnicodeInTheFilesByteOrder_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("little-endian EXIF") << "cameras/Canon_40D.jpg";
+        QTest::newRow("big-endian EXIF") << "cameras/Nikon_D70.jpg";
+    }
+
+    void aNonAsciiCommentIsStoredAsUnicodeInTheFilesByteOrder()
+    {
+        QFETCH(QString, sample);
+        const QByteArray samplePath = sample.toUtf8();
+        GeneralPage general(samplePath.constData());
+        const QString comment = QStringLiteral("Grüße aus Köln – 東京");
+        Retype(general.Edit("Comment"), comment);
+        general.dialog.accept();
+        QCOMPARE(general.dialog.result(), int(QDialog::Accepted));
+        general.photo.SaveEdits(*general.working);
+
+        QCOMPARE(general.photo.ExivValue("Exif.Photo.UserComment"), QStringLiteral("charset=Unicode ") + comment);
+        const QByteArray raw = ExivBytes(general.photo, "Exif.Photo.UserComment");
+        QVERIFY2(raw.startsWith(QByteArrayLiteral("UNICODE\0")), raw.toHex().constData());
+        const bool bigEndian = FileByteOrderIsBig(general.photo.Path());
+        // "G" as one UTF-16 unit in the file's order.
+        QCOMPARE(raw.mid(8, 2), bigEndian ? QByteArrayLiteral("\0G") : QByteArrayLiteral("G\0"));
+        if (const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool")); !exiftool.isEmpty())
+            QCOMPARE(ExiftoolValue(exiftool, general.photo, "UserComment"), comment);
+    }
+
+    void anAsciiCommentStaysAscii()
+    {
+        GeneralPage general("cameras/Canon_40D.jpg");
+        Retype(general.Edit("Comment"), QStringLiteral("Plain words"));
+        general.dialog.accept();
+        general.photo.SaveEdits(*general.working);
+        QCOMPARE(general.photo.ExivValue("Exif.Photo.UserComment"), QStringLiteral("charset=Ascii Plain words"));
     }
 };
 
@@ -280,6 +440,42 @@ private slots:
         QCOMPARE(dates.DatePicker()->date(), QDate(2010, 5, 1));
         QCOMPARE(dates.TimePicker(CEditDateTimeDlg::SetNew)->time(), QTime(12, 0));
         QVERIFY(dates.DatePicker()->displayFormat().contains("yyyy"));
+    }
+
+    void aModeCheckedWithoutAClickEnablesItsFieldsAndIsWhatOkReturns()
+    {
+        CEditDateTimeDlg dates;
+        dates.SetImageDate(ExifDate("2010:05:01 12:00:00").Get());
+        // What an assistive tool's action does: the radio is checked, nothing is clicked.
+        FindNamed<QRadioButton>(&dates, "Add to current time (days / hh:mm:ss)")->setChecked(true);
+        QVERIFY(dates.DayCount(CEditDateTimeDlg::Add)->isEnabled());
+        QVERIFY(!dates.DatePicker()->isEnabled());
+        dates.DayCount(CEditDateTimeDlg::Add)->SetDays(2);
+        dates.accept();
+        QCOMPARE(dates.result(), int(QDialog::Accepted));
+        std::string text;
+        QVERIFY(dates.GetResultValue()->GetText(text, 0));
+        QCOMPARE(text, std::string("+ 2 / 00:00:00"));
+    }
+
+    void theTabOrderFollowsEachModesRadioWithItsFields()
+    {
+        CEditDateTimeDlg dates;
+        dates.SetImageDate(ExifDate("2010:05:01 12:00:00").Get());
+        // The control Tab moves to from a control (a picker's own line edit stands for the picker).
+        const auto nextStop = [](QWidget* from) {
+            QWidget* next = from->nextInFocusChain();
+            while (!(next->focusPolicy() & Qt::TabFocus) || from->isAncestorOf(next))
+                next = next->nextInFocusChain();
+            return next;
+        };
+        const auto is = [](QWidget* stop, QWidget* expected) { return stop == expected || expected->isAncestorOf(stop); };
+        QWidget* setRadio = FindNamed<QRadioButton>(&dates, "Set up new (date / time)");
+        QWidget* addRadio = FindNamed<QRadioButton>(&dates, "Add to current time (days / hh:mm:ss)");
+        QVERIFY(is(nextStop(setRadio), dates.DatePicker()));
+        QVERIFY(is(nextStop(dates.DatePicker()), dates.TimePicker(CEditDateTimeDlg::SetNew)));
+        QVERIFY(is(nextStop(dates.TimePicker(CEditDateTimeDlg::SetNew)), addRadio));
+        QVERIFY(is(nextStop(addRadio), dates.DayCount(CEditDateTimeDlg::Add)));
     }
 
     void aShiftOpensInItsModeWithItsSpanAndTheOtherGroupsDisabled()

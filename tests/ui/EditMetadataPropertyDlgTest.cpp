@@ -164,7 +164,7 @@ private slots:
     {
         EditorOnPhoto editor("cameras/gps_DSCN0010.jpg");
         auto* reference = editor.Control<QComboBox>("Altitude Ref");
-        QCOMPARE(reference->itemText(0), QString());
+        QCOMPARE(reference->itemText(0), QStringLiteral("(none)"));
         QCOMPARE(reference->currentText(), QStringLiteral("Above sea level"));
         reference->setCurrentIndex(reference->findData(1));
         auto* stamp = editor.Control<QTimeEdit>("Time Stamp");

@@ -9,7 +9,13 @@
 #include "ui/viewer/PropertiesSheet.h"
 #include "ui/viewer/PropertyModel.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -22,6 +28,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -68,6 +75,15 @@ ModalScript::Handler AcceptEditor(std::function<void()> edit = {})
         if (edit)
             edit();
         static_cast<QDialog&>(modal).accept();
+    };
+}
+
+// The editor that opens again after a failed save, closed without retrying.
+ModalScript::Handler RejectEditor()
+{
+    return [](QWidget& modal) {
+        QVERIFY(qobject_cast<QDialog*>(&modal) && !qobject_cast<QMessageBox*>(&modal));
+        static_cast<QDialog&>(modal).reject();
     };
 }
 
@@ -133,6 +149,12 @@ private slots:
     void anEntryWithoutValueShowsUndefined();
     void valuesAreShownOnOneLine();
     void aFileThatCannotBeOpenedShowsNoTabsAndNoEditing();
+    void aFileThatIsNotAnImageShowsItsFileFamilyAndWhy();
+    void theFilterKeepsMatchingNamesAndValuesUnderTheirGroups();
+    void controlCAndTheContextMenuCopyTheSelectedRow();
+    void theEditButtonHasAMnemonicAndTheTabsComeBeforeTheList();
+    void aSaveKeepsTheFamilyByNameTheScrollAndTheClosedGroups();
+    void aFailedWriteBackReopensTheEditorWithWhatWasTyped();
     void categoryRowsToggle_data();
     void categoryRowsToggle();
 
@@ -149,6 +171,7 @@ private slots:
 
     void sheetIsNamedAfterTheFileAndApplyWritesNothing();
     void helpOpensThePageFromTheInstallFolder();
+    void f1OpensHelp();
     void helpWithoutThePageSaysNotFound_data();
     void helpWithoutThePageSaysNotFound();
 
@@ -256,9 +279,166 @@ void MainDlgTest::valuesAreShownOnOneLine()
 void MainDlgTest::aFileThatCannotBeOpenedShowsNoTabsAndNoEditing()
 {
     CMainDlg page(m_folder->filePath(QStringLiteral("missing.jpg")), {});
+    page.show();
     QCOMPARE(page.findChild<QTabBar*>()->count(), 0);
     QCOMPARE(page.findChild<QTreeView*>()->model()->rowCount(), 0);
+    QVERIFY(!page.findChild<QTreeView*>()->isVisible());
     QVERIFY(!page.findChild<QPushButton*>(QStringLiteral("editMetadata"))->isEnabled());
+    auto* problem = page.findChild<QLabel*>(QStringLiteral("problem"));
+    QVERIFY(problem->isVisible());
+    QCOMPARE(problem->text(), QStringLiteral("The metadata of missing.jpg could not be read: ") +
+                                  QString::fromUtf8(GetResultMessage(ResultFromErrno(ENOENT))));
+}
+
+void MainDlgTest::aFileThatIsNotAnImageShowsItsFileFamilyAndWhy()
+{
+    const QString path = m_folder->filePath(QStringLiteral("fake.jpg"));
+    QFile fake(path);
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("not a photo\n");
+    fake.close();
+    CMainDlg page(path, {});
+    page.show();
+    QCOMPARE(TabTexts(*page.findChild<QTabBar*>()), QStringList{QStringLiteral("File")});
+    const auto& model = *page.findChild<QTreeView*>()->model();
+    QVERIFY(!model.match(model.index(0, CPropertyModel::ValueColumn), Qt::DisplayRole, "fake.jpg", 1,
+                         Qt::MatchRecursive | Qt::MatchExactly)
+                 .isEmpty());
+    QVERIFY(!page.findChild<QPushButton*>(QStringLiteral("editMetadata"))->isEnabled());
+    auto* problem = page.findChild<QLabel*>(QStringLiteral("problem"));
+    QVERIFY(problem->isVisible());
+    QVERIFY2(problem->text().startsWith(QStringLiteral("The metadata of fake.jpg could not be read: ")),
+             qPrintable(problem->text()));
+}
+
+void MainDlgTest::theFilterKeepsMatchingNamesAndValuesUnderTheirGroups()
+{
+    CMainDlg page(Samples + QStringLiteral("cameras/Canon_40D.jpg"), {});
+    QVERIFY(page.SelectFamilyTab(QStringLiteral("Exif")));
+    const auto& model = *page.findChild<QTreeView*>()->model();
+    const QStringList before = CategoryTitles(model);
+    auto* filter = page.findChild<QLineEdit*>(QStringLiteral("filter"));
+    QCOMPARE(filter->accessibleName(), QStringLiteral("Filter"));
+    // A tag name, in another case than shown.
+    filter->setText(QStringLiteral("MODEL"));
+    int rows = 0;
+    for (int group = 0; group < model.rowCount(); ++group) {
+        const QModelIndex category = model.index(group, 0);
+        QVERIFY(before.contains(category.data().toString()));
+        for (int row = 0; row < model.rowCount(category); ++row, ++rows)
+            QVERIFY(model.index(row, 0, category).data().toString().contains("model", Qt::CaseInsensitive) ||
+                    category.data().toString().contains("model", Qt::CaseInsensitive));
+    }
+    QVERIFY(rows > 0);
+    // A value: the camera's maker.
+    filter->setText(QStringLiteral("canon"));
+    QVERIFY(!model.match(model.index(0, CPropertyModel::ValueColumn), Qt::DisplayRole, "Canon", 1,
+                         Qt::MatchRecursive | Qt::MatchExactly)
+                 .isEmpty());
+    filter->setText(QStringLiteral("no tag holds this"));
+    QCOMPARE(model.rowCount(), 0);
+    filter->clear();
+    QCOMPARE(CategoryTitles(model), before);
+}
+
+void MainDlgTest::controlCAndTheContextMenuCopyTheSelectedRow()
+{
+    CMainDlg page(Samples + QStringLiteral("cameras/Canon_40D.jpg"), {});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(page.SelectFamilyTab(QStringLiteral("Exif")));
+    auto& tree = *page.findChild<QTreeView*>();
+    const auto& model = *tree.model();
+    const QModelIndexList make = model.match(model.index(0, CPropertyModel::ValueColumn), Qt::DisplayRole, "Canon", 1,
+                                             Qt::MatchRecursive | Qt::MatchExactly);
+    QCOMPARE(make.size(), 1);
+    tree.setCurrentIndex(make[0].siblingAtColumn(0));
+    tree.setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&tree, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Canon"));
+
+    QStringList texts;
+    for (QAction* action : tree.actions())
+        texts << action->text().remove(u'&');
+    QCOMPARE(texts, (QStringList{QStringLiteral("Copy Value"), QStringLiteral("Copy Name and Value")}));
+    QCOMPARE(tree.contextMenuPolicy(), Qt::ActionsContextMenu);
+    tree.actions().at(1)->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), make[0].siblingAtColumn(0).data().toString() + QStringLiteral(": Canon"));
+}
+
+void MainDlgTest::theEditButtonHasAMnemonicAndTheTabsComeBeforeTheList()
+{
+    CMainDlg page(Samples + QStringLiteral("cameras/Canon_40D.jpg"), {});
+    auto* edit = page.findChild<QPushButton*>(QStringLiteral("editMetadata"));
+    QCOMPARE(edit->text(), QStringLiteral("&Edit Exif/Iptc"));
+    QCOMPARE(edit->shortcut(), QKeySequence(QKeySequence::mnemonic(edit->text())));
+    QWidget* tabs = page.findChild<QTabBar*>();
+    QCOMPARE(tabs->nextInFocusChain(), static_cast<QWidget*>(page.findChild<QLineEdit*>(QStringLiteral("filter"))));
+    QWidget* list = page.findChild<QTreeView*>();
+    QWidget* afterFilter = page.findChild<QLineEdit*>(QStringLiteral("filter"))->nextInFocusChain();
+    while (afterFilter->focusPolicy() == Qt::NoFocus)
+        afterFilter = afterFilter->nextInFocusChain();
+    QCOMPARE(afterFilter, list);
+}
+
+void MainDlgTest::aSaveKeepsTheFamilyByNameTheScrollAndTheClosedGroups()
+{
+    const QString photo = CopyOf(QStringLiteral("cameras/Canon_40D.jpg"));
+    CMainDlg page(photo, {});
+    page.resize(500, 300);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto& tabs = *page.findChild<QTabBar*>();
+    QVERIFY(!TabTexts(tabs).contains("Iptc"));
+    const QString family = tabs.tabText(tabs.count() - 1);
+    tabs.setCurrentIndex(tabs.count() - 1);
+    auto& tree = *page.findChild<QTreeView*>();
+    const QModelIndex firstGroup = tree.model()->index(0, 0);
+    const QString closedTitle = firstGroup.data().toString();
+    tree.collapse(firstGroup);
+    QApplication::processEvents();
+    const int scroll = tree.verticalScrollBar()->maximum() / 2;
+    tree.verticalScrollBar()->setValue(scroll);
+    // The save adds a family before the one shown.
+    const uint32_t caption = GetTagRegistry()->GetTagId("/Iptc/Application/Caption");
+    QVERIFY(EditThrough(page, {AcceptEditor([&] { QVERIFY(page.WorkingCopy().SetValueFromText(caption, "Pier")); })}));
+    QVERIFY(TabTexts(tabs).contains("Iptc"));
+    QCOMPARE(tabs.tabText(tabs.currentIndex()), family);
+    QApplication::processEvents();
+    for (int row = 0; row < tree.model()->rowCount(); ++row) {
+        const QModelIndex group = tree.model()->index(row, 0);
+        QCOMPARE(tree.isExpanded(group), group.data().toString() != closedTitle);
+    }
+    QCOMPARE(tree.verticalScrollBar()->value(), scroll);
+}
+
+void MainDlgTest::aFailedWriteBackReopensTheEditorWithWhatWasTyped()
+{
+    const QString photo = CopyOf(QStringLiteral("formats/exiv2-canon-powershot-s40.crw"));
+    const QByteArray original = ReadAll(photo);
+    CMainDlg page(photo, {});
+    QString message;
+    QString shownAgain;
+    const auto artistOf = [](QWidget& editor) {
+        for (QLineEdit* edit : editor.findChildren<QLineEdit*>()) {
+            if (edit->accessibleName() == QStringLiteral("Artist"))
+                return edit;
+        }
+        return static_cast<QLineEdit*>(nullptr);
+    };
+    QVERIFY(EditThrough(page, {[&](QWidget& editor) {
+                                   artistOf(editor)->setText(QStringLiteral("Typed by hand"));
+                                   static_cast<QDialog&>(editor).accept();
+                               },
+                               KeepMessage(message),
+                               [&](QWidget& editor) {
+                                   shownAgain = artistOf(editor)->text();
+                                   static_cast<QDialog&>(editor).reject();
+                               }}));
+    QVERIFY2(message.contains("could not be saved"), qPrintable(message));
+    QCOMPARE(shownAgain, QStringLiteral("Typed by hand"));
+    QCOMPARE(ReadAll(photo), original);
 }
 
 void MainDlgTest::categoryRowsToggle_data()
@@ -391,7 +571,7 @@ void MainDlgTest::aFailedWriteBackWarnsAndLeavesTheFileAsItWas()
     const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
     QString message;
     QVERIFY(EditThrough(page, {AcceptEditor([&] { page.WorkingCopy().SetValueFromText(artist, "Lost"); }),
-                               KeepMessage(message)}));
+                               KeepMessage(message), RejectEditor()}));
     const QString expected = "Tagrove Free|" + QFileInfo(photo).fileName() + " could not be saved: " + reason;
     QVERIFY2(message.startsWith(expected), qPrintable(message));
     QCOMPARE(ReadAll(photo), original);
@@ -411,7 +591,7 @@ void MainDlgTest::anEditOfAFileAnotherProgramChangedMeanwhileIsRefused()
     const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
     QString message;
     QVERIFY(EditThrough(page, {AcceptEditor([&] { page.WorkingCopy().SetValueFromText(artist, "Mine"); }),
-                               KeepMessage(message)}));
+                               KeepMessage(message), RejectEditor()}));
     QVERIFY2(message.contains("the file was changed by another program; nothing was written"), qPrintable(message));
     QCOMPARE(ReadAll(photo), theirs);
 }
@@ -492,6 +672,22 @@ void MainDlgTest::helpOpensThePageFromTheInstallFolder()
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
     CPropertiesSheet sheet(Samples + QStringLiteral("cameras/Canon_40D.jpg"), InstallFolder(m_folder->path()));
     sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(page.fileName())});
+}
+
+void MainDlgTest::f1OpensHelp()
+{
+    QFile page(m_folder->filePath(QStringLiteral("TagroveFree.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    CPropertiesSheet sheet(Samples + QStringLiteral("cameras/Canon_40D.jpg"), InstallFolder(m_folder->path()));
+    sheet.show();
+    sheet.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&sheet));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(page.fileName())});
 }

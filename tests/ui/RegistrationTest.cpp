@@ -231,6 +231,9 @@ class RegistrationTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_binary;
+    const QByteArray m_systemPath = qgetenv("PATH");
+
+    QString SycocaLog() const { return m_root->filePath(QStringLiteral("kbuildsycoca5.log")); }
 
     QString Home(const QString& relative) const { return m_root->filePath(QStringLiteral("home/") + relative); }
     QString Data(const QString& relative) const { return Home(QStringLiteral(".local/share/") + relative); }
@@ -238,10 +241,18 @@ private:
     QString UcaPath() const { return Config(QStringLiteral("Thunar/uca.xml")); }
     QString Photos() const { return m_root->filePath(QStringLiteral("photos")); }
 
-    TavResult RegisterNow()
+    // The current user's folders, as if no extension module were installed on this machine.
+    static RegistrationFolders UserFolders(FileManagerExtensions extensions = {})
+    {
+        RegistrationFolders folders = RegistrationFolders::ForCurrentUser();
+        folders.extensions = std::move(extensions);
+        return folders;
+    }
+
+    TavResult RegisterNow(FileManagerExtensions extensions = {})
     {
         QString error;
-        const TavResult result = Register(QFile::encodeName(m_binary).toStdString(), RegistrationFolders::ForCurrentUser(), error);
+        const TavResult result = Register(QFile::encodeName(m_binary).toStdString(), UserFolders(std::move(extensions)), error);
         if (Failed(result))
             qWarning("%s", qPrintable(error));
         return result;
@@ -250,7 +261,7 @@ private:
     TavResult UnregisterNow()
     {
         QString error;
-        return Unregister(RegistrationFolders::ForCurrentUser(), error);
+        return Unregister(UserFolders(), error);
     }
 
     QString Photo(const QString& name)
@@ -330,6 +341,7 @@ private slots:
         qputenv("HOME", QFile::encodeName(Home(QString())));
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_CACHE_HOME");
         const QString systemConfig = m_root->filePath(QStringLiteral("etc/xdg"));
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_root->filePath(QStringLiteral("empty")) + u':' + systemConfig));
         QVERIFY(WriteText(systemConfig + QStringLiteral("/Thunar/uca.xml"), SeedActions.toUtf8()));
@@ -338,6 +350,40 @@ private slots:
         QVERIFY(QDir().mkpath(binaryFolder));
         m_binary = binaryFolder + QStringLiteral("/tagrove-desktop");
         QVERIFY(QFile::link(QStringLiteral(TAGROVE_INVOKE_DOUBLE), m_binary));
+        // A stand-in for KDE's cache builder that records each run.
+        const QString tools = m_root->filePath(QStringLiteral("tools"));
+        QVERIFY(WriteText(tools + QStringLiteral("/kbuildsycoca5"),
+                          "#!/bin/sh\necho run >> '" + QFile::encodeName(SycocaLog()) + "'\n"));
+        QVERIFY(QFile::setPermissions(tools + QStringLiteral("/kbuildsycoca5"), QFile::ReadOwner | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(tools) + ':' + m_systemPath);
+    }
+
+    void cleanup() { qputenv("PATH", m_systemPath); }
+
+    void propertiesEntryNeverBecomesTheDefaultViewer()
+    {
+        QCOMPARE(RegisterNow(), S_OK);
+        const auto groups = ReadKeyFile(Data(QStringLiteral("applications/tagrove-properties.desktop")));
+        const auto& keys = groups.at(QStringLiteral("Desktop Entry"));
+        QCOMPARE(keys.count(QStringLiteral("InitialPreference")), size_t(0));
+        QCOMPARE(keys.at(QStringLiteral("NotShowIn")), QByteArray("KDE;"));
+        QCOMPARE(keys.at(QStringLiteral("NoDisplay")), QByteArray("true"));
+        // Defaults live in mimeapps.list, GIO's MIME index in mimeinfo.cache: registration writes neither.
+        for (const auto& [path, content] : Snapshot(Home(QString())))
+            QVERIFY2(!path.endsWith(u"mimeapps.list") && !path.endsWith(u"mimeinfo.cache"), qPrintable(path));
+    }
+
+    void unregisterRebuildsAnExistingKdeServiceCacheOnly()
+    {
+        QCOMPARE(RegisterNow(), S_OK);
+        QCOMPARE(UnregisterNow(), S_OK);
+        QVERIFY(!QFileInfo::exists(SycocaLog()));
+
+        QVERIFY(WriteText(Home(QStringLiteral(".cache/ksycoca5_en_abc")), "cache"));
+        QCOMPARE(RegisterNow(), S_OK);
+        QVERIFY(!QFileInfo::exists(SycocaLog()));
+        QCOMPARE(UnregisterNow(), S_OK);
+        QCOMPARE(Content(SycocaLog()), QByteArray("run\n"));
     }
 
     void propertiesEntryPassesDesktopFileValidate()
@@ -397,7 +443,7 @@ private slots:
             QCOMPARE(groups[QStringLiteral("Desktop Action ") + QString::fromLatin1(ids[i])][QStringLiteral("Name")], names[i]);
     }
 
-    void installedEntriesRunTheCommandOnTheFirstSelectedFile_data()
+    void installedEntriesRunTheCommandOnEverySelectedFile_data()
     {
         QTest::addColumn<QString>("manager");
         QTest::addColumn<QString>("command");
@@ -406,7 +452,7 @@ private slots:
                 QTest::addRow("%s %s", manager, command) << QString::fromLatin1(manager) << QString::fromLatin1(command);
     }
 
-    void installedEntriesRunTheCommandOnTheFirstSelectedFile()
+    void installedEntriesRunTheCommandOnEverySelectedFile()
     {
         QFETCH(QString, manager);
         QFETCH(QString, command);
@@ -422,13 +468,15 @@ private slots:
             if (command == u"clear") {
                 QVERIFY2(Content(photo) != before, qPrintable(name));
             } else {
-                const QString exported = photo + (command == u"export-xml" ? QStringLiteral(".xml") : QStringLiteral(".txt"));
-                QVERIFY2(QFileInfo::exists(exported), qPrintable(exported));
-                QVERIFY(QFile::remove(exported));
+                const QString suffix = command == u"export-xml" ? QStringLiteral(".xml") : QStringLiteral(".txt");
+                for (const QString& exported : {photo + suffix, Photos() + u'/' + other + suffix}) {
+                    QVERIFY2(QFileInfo::exists(exported), qPrintable(exported));
+                    QVERIFY(QFile::remove(exported));
+                }
             }
         }
         QCOMPARE(QDir(Photos()).entryList(QDir::Files).size(), AwkwardNames.size() + 1);
-        QCOMPARE(Content(Photos() + u'/' + other), otherBefore);
+        QCOMPARE(Content(Photos() + u'/' + other) != otherBefore, command == u"clear");
     }
 
     void installedImportEntriesApplyTheChosenFile_data()
@@ -450,7 +498,7 @@ private slots:
         const std::vector<RecordedMessage> boxes =
             RunEntry(manager, QStringLiteral("import-xml"), {name}, photo + QStringLiteral(".xml"));
         QCOMPARE(boxes.size(), size_t(1));
-        QCOMPARE(boxes[0].text, QStringLiteral("Import completed."));
+        QCOMPARE(boxes[0].text, QStringLiteral("Imported %1.xml into %1.").arg(name));
         QVERIFY(Content(photo) != cleared);
     }
 
@@ -514,6 +562,35 @@ private slots:
         const QByteArray left = Content(UcaPath());
         QVERIFY(left.contains("<unique-id>9-9</unique-id>"));
         QVERIFY(!left.contains("tagrove-"));
+    }
+
+    void installedExtensionsReplaceTheirFileManagersEntriesAndEarlierOnesComeOut()
+    {
+        QVERIFY(WriteText(UcaPath(), UserActions.toUtf8()));
+        QCOMPARE(RegisterNow(), S_OK);
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("nemo/actions/tagrove-clear.nemo_action"))));
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("nautilus/scripts/Tagrove"))));
+
+        QCOMPARE(RegisterNow({QStringLiteral("/x/thunarx-3/tagrove-thunar.so"), QStringLiteral("/x/nemo/tagrove-nemo.so"),
+                              QStringLiteral("/x/extensions-4/tagrove-nautilus.so")}),
+                 S_OK);
+        QVERIFY(!QFileInfo::exists(Data(QStringLiteral("nemo/actions/tagrove-clear.nemo_action"))));
+        QVERIFY(!QFileInfo::exists(Data(QStringLiteral("nautilus/scripts/Tagrove/Clear Exif\u2215Iptc\u2215Xmp Info"))));
+        QCOMPARE(QString::fromUtf8(Content(UcaPath())), UserActions);
+        // Dolphin and Open With have no extension here: theirs stay.
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("kio/servicemenus/tagrove-export.desktop"))));
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("applications/tagrove-properties.desktop"))));
+
+        QCOMPARE(UnregisterNow(), S_OK);
+        QCOMPARE(QString::fromUtf8(Content(UcaPath())), UserActions);
+    }
+
+    void anInstalledThunarExtensionCreatesNoActionsFile()
+    {
+        QCOMPARE(RegisterNow({QStringLiteral("/x/thunarx-3/tagrove-thunar.so"), {}, {}}), S_OK);
+        QVERIFY(!QFileInfo::exists(UcaPath()));
+        QVERIFY(QFileInfo::exists(Data(QStringLiteral("nemo/actions/tagrove-clear.nemo_action"))));
+        QCOMPARE(UnregisterNow(), S_OK);
     }
 
     void registeringTwiceLeavesOneCopyOfEverything()
@@ -601,7 +678,7 @@ private slots:
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(systemConfig));
         QVERIFY(QDir().mkpath(shared));
         const auto before = Snapshot(m_root->path());
-        RegistrationFolders folders{shared, QString(), {systemConfig}, true};
+        RegistrationFolders folders{shared, QString(), {systemConfig}, true, {}};
         QString error;
 
         QCOMPARE(Register(QFile::encodeName(m_binary).toStdString(), folders, error), S_OK);
@@ -650,8 +727,7 @@ private slots:
             QVERIFY(WriteText(file.path, file.content));
         }
         QVERIFY(paths.contains(QStringLiteral("kio/servicemenus/tagrove-export.desktop")));
-        QVERIFY(paths.contains(QStringLiteral("nemo/actions/tagrove-clear.nemo_action")));
-        QVERIFY(!paths.join(u' ').contains(u"nautilus") && !paths.join(u' ').contains(u"TagroveFree"));
+        QVERIFY(!paths.join(u' ').contains(u"nemo") && !paths.join(u' ').contains(u"nautilus") && !paths.join(u' ').contains(u"TagroveFree"));
         const auto keys = ReadKeyFile(share + QStringLiteral("/applications/tagrove-properties.desktop"))
                               .at(QStringLiteral("Desktop Entry"));
         QVERIFY(!keys.contains(QStringLiteral("MimeType")));

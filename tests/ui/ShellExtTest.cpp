@@ -26,10 +26,6 @@ using namespace TAVLib;
 
 namespace {
 
-const QString ExportCompleted =
-    QStringLiteral("Export completed. The resulting  files have the same names as the source images, but their "
-                   "extensions are different from those of the source images.");
-
 std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QByteArray Content(const QString& path)
@@ -125,7 +121,7 @@ private slots:
         QCOMPARE(extension.Initialize(selection), accepted ? S_OK : E_INVALIDARG);
     }
 
-    void onlyTheFirstSelectedFileDecides()
+    void theFirstSelectedFileDecidesWhetherTheEntriesShow()
     {
         RecordingShellUi ui;
         CTagroveShlExt extension(ui);
@@ -200,7 +196,7 @@ private slots:
         QVERIFY(!Content(photo + QStringLiteral(".xml")).contains("/Exif/"));
         QCOMPARE(FolderEntries(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("a.jpg.xml")}));
         QCOMPARE(ui.messages.size(), size_t(3));
-        QCOMPARE(ui.messages[2].text, ExportCompleted);
+        QCOMPARE(ui.messages[2].text, QStringLiteral("Exported the metadata of a.jpg to a.jpg.xml."));
     }
 
     void csvExportGoesBesideTheImage()
@@ -210,7 +206,7 @@ private slots:
         CTagroveShlExt extension(ui);
         QCOMPARE(extension.Initialize(std::vector{Bytes(photo)}), S_OK);
         QCOMPARE(extension.InvokeCommand(1u), S_OK);
-        ExpectOnlyMessage(ui, ShellUi::BoxIcon::Information, ExportCompleted);
+        ExpectOnlyMessage(ui, ShellUi::BoxIcon::Information, QStringLiteral("Exported the metadata of a.jpg to a.jpg.txt."));
         QVERIFY(Content(photo + QStringLiteral(".txt")).startsWith("ExifExport ver = 2.0;"));
     }
 
@@ -290,7 +286,8 @@ private slots:
         const TavResult imported = extension.InvokeCommand(exportOffset + 2);
         QVERIFY2(imported == S_OK, ui.messages.empty() ? "no box" : qPrintable(ui.messages[0].text));
 
-        ExpectOnlyMessage(ui, ShellUi::BoxIcon::Information, QStringLiteral("Import completed."));
+        ExpectOnlyMessage(ui, ShellUi::BoxIcon::Information,
+                          QStringLiteral("Imported source.jpg.%1 into target.jpg.").arg(suffix));
         QCOMPARE(ui.lastFilters.size(), size_t(2));
         QCOMPARE(ui.lastFilters[0].label, label);
         QCOMPARE(ui.lastFilters[0].pattern, pattern);
@@ -341,10 +338,79 @@ private slots:
         CTagroveShlExt extension(ui);
         QCOMPARE(extension.Initialize(std::vector{Bytes(photo)}), S_OK);
         QCOMPARE(extension.InvokeCommand(4u), S_OK);
+        QCOMPARE(ui.questions, QStringList{QStringLiteral(
+                                   "Remove all EXIF, IPTC and XMP metadata from 1 photo(s)? This cannot be undone.")});
         ExpectOnlyMessage(ui, ShellUi::BoxIcon::Information,
-                          QStringLiteral("Exif/Iptc/Xmp data has been cleared successfully."));
+                          QStringLiteral("Removed all EXIF, IPTC and XMP metadata from a.jpg."));
         QCOMPARE(MetadataEntries(photo), 0);
         QCOMPARE(FolderEntries(), QStringList{QStringLiteral("a.jpg")});
+    }
+
+    void clearAsksFirstAndCancelChangesNothing()
+    {
+        const QString first = Photo(QStringLiteral("a.jpg"));
+        const QString second = Photo(QStringLiteral("b.jpg"));
+        const QByteArray before = Content(first);
+        RecordingShellUi ui;
+        ui.confirmAnswer = false;
+        CTagroveShlExt extension(ui);
+        QCOMPARE(extension.Initialize(std::vector{Bytes(first), Bytes(second)}), S_OK);
+        QCOMPARE(extension.InvokeCommand(4u), S_OK);
+        QCOMPARE(ui.questions, QStringList{QStringLiteral(
+                                   "Remove all EXIF, IPTC and XMP metadata from 2 photo(s)? This cannot be undone.")});
+        QVERIFY(ui.messages.empty());
+        QCOMPARE(Content(first), before);
+        QCOMPARE(Content(second), before);
+    }
+
+    void everySelectedImageIsDoneAndOneBoxNamesWhatFailedAndWhy()
+    {
+        const QString first = Photo(QStringLiteral("a.jpg"));
+        const QString broken = m_folder->filePath(QStringLiteral("broken.jpg"));
+        WriteText(broken, "not a photo\n");
+        const QString notes = m_folder->filePath(QStringLiteral("notes.txt"));
+        WriteText(notes, "notes\n");
+        const QString last = Photo(QStringLiteral("c.jpg"));
+        RecordingShellUi ui;
+        CTagroveShlExt extension(ui);
+        QCOMPARE(extension.Initialize(std::vector{Bytes(first), Bytes(broken), Bytes(notes), Bytes(last)}), S_OK);
+        QVERIFY(Failed(extension.InvokeCommand(0u)));
+
+        QCOMPARE(ui.messages.size(), size_t(1));
+        QVERIFY(ui.messages[0].icon == ShellUi::BoxIcon::Error);
+        const QStringList lines = ui.messages[0].text.split(u'\n');
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], QStringLiteral("4 file(s): 2 done, 2 failed."));
+        QCOMPARE(lines[1], QStringLiteral("Exported the metadata of a.jpg to a.jpg.xml."));
+        QCOMPARE(lines[2], QStringLiteral("Exported the metadata of c.jpg to c.jpg.xml."));
+        QVERIFY2(lines[3].startsWith(QStringLiteral("The image \"%1\" could not be read: ").arg(broken)), qPrintable(lines[3]));
+        QCOMPARE(lines[4], QStringLiteral("\"%1\" is not an image type that Tagrove reads. It was not changed.").arg(notes));
+        QCOMPARE(FolderEntries(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("a.jpg.xml"), QStringLiteral("broken.jpg"),
+                                               QStringLiteral("c.jpg"), QStringLiteral("c.jpg.xml"), QStringLiteral("notes.txt")}));
+    }
+
+    void importIntoSeveralPhotosAsksForTheFileOnceAndAppliesItToEach()
+    {
+        const QString source = Photo(QStringLiteral("source.jpg"));
+        const QString first = Photo(QStringLiteral("a.jpg"));
+        const QString second = Photo(QStringLiteral("b.jpg"));
+        RecordingShellUi ui;
+        CTagroveShlExt extension(ui);
+        QCOMPARE(extension.Initialize(std::vector{Bytes(source)}), S_OK);
+        QCOMPARE(extension.InvokeCommand(0u), S_OK);
+        QCOMPARE(extension.Initialize(std::vector{Bytes(first), Bytes(second)}), S_OK);
+        QCOMPARE(extension.InvokeCommand(4u), S_OK);
+        QCOMPARE(MetadataEntries(first) + MetadataEntries(second), 0);
+
+        ui.messages.clear();
+        ui.openAnswer = Bytes(source + QStringLiteral(".xml"));
+        QCOMPARE(extension.InvokeCommand(2u), S_OK);
+        QCOMPARE(ui.openDialogs, 1);
+        ExpectOnlyMessage(ui, ShellUi::BoxIcon::Information,
+                          QStringLiteral("2 file(s): 2 done, 0 failed.\nImported source.jpg.xml into a.jpg.\n"
+                                         "Imported source.jpg.xml into b.jpg."));
+        QVERIFY(MetadataEntries(first) > 0);
+        QCOMPARE(MetadataEntries(second), MetadataEntries(first));
     }
 
     void qtOpenDialogShowsTheLabelsAndAllFilesMatchesNamesWithoutADot()
@@ -384,6 +450,8 @@ private slots:
         QVERIFY(QFile::remove(settings));
         QCOMPARE(extension.Initialize(std::vector{Bytes(photo)}), S_OK);
         QCOMPARE(extension.InvokeCommand(4u), S_OK);
+        QCOMPARE(ui.questions, QStringList{QStringLiteral(
+                                   "Remove all EXIF, IPTC and XMP metadata from 1 photo(s)? The originals go to the trash.")});
         QCOMPARE(Content(m_home.filePath(QStringLiteral("data/Trash/files/a.jpg"))), original);
         QVERIFY(Content(photo) != original);
         QDir(m_home.filePath(QStringLiteral("data/Trash"))).removeRecursively();
@@ -475,25 +543,44 @@ private slots:
         QCOMPARE(FolderEntries(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("notes.txt")}));
     }
 
-    void invokeTakesRelativeNamesFromTheWorkingFolderAndActsOnTheFirst_data()
+    void invokeTakesRelativeNamesFromTheWorkingFolderAndActsOnEveryFile_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("by name") << QStringLiteral("export-csv") << QStringLiteral("-first.jpg.txt");
-        QTest::newRow("by offset") << QStringLiteral("0") << QStringLiteral("-first.jpg.xml");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("by name") << QStringLiteral("export-csv") << QStringLiteral(".txt");
+        QTest::newRow("by offset") << QStringLiteral("0") << QStringLiteral(".xml");
     }
 
-    void invokeTakesRelativeNamesFromTheWorkingFolderAndActsOnTheFirst()
+    void invokeTakesRelativeNamesFromTheWorkingFolderAndActsOnEveryFile()
     {
         QFETCH(QString, command);
-        QFETCH(QString, written);
+        QFETCH(QString, suffix);
         Photo(QStringLiteral("-first.jpg"));
         Photo(QStringLiteral("second.jpg"));
         QDir::setCurrent(m_folder->path());
         RecordingShellUi ui;
         QCOMPARE(RunInvoke(std::vector<std::string>{Bytes(command), "--", "-first.jpg", "second.jpg"}, ui), 0);
-        ExpectOnlyMessage(ui, ShellUi::BoxIcon::Information, ExportCompleted);
-        QCOMPARE(FolderEntries(), (QStringList{QStringLiteral("-first.jpg"), written, QStringLiteral("second.jpg")}));
+        ExpectOnlyMessage(ui, ShellUi::BoxIcon::Information,
+                          QStringLiteral("2 file(s): 2 done, 0 failed.\nExported the metadata of -first.jpg to -first.jpg%1.\n"
+                                         "Exported the metadata of second.jpg to second.jpg%1.")
+                              .arg(suffix));
+        QCOMPARE(FolderEntries(), (QStringList{QStringLiteral("-first.jpg"), QStringLiteral("-first.jpg") + suffix,
+                                               QStringLiteral("second.jpg"), QStringLiteral("second.jpg") + suffix}));
+    }
+
+    void qtConfirmationDefaultsToCancel()
+    {
+        QString text;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            text = box->text();
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QtShellUi ui;
+        QVERIFY(!ui.Confirm(QStringLiteral("Tagrove Free"), QStringLiteral("Remove?")));
+        QCOMPARE(text, QStringLiteral("Remove?"));
     }
 };
 

@@ -8,6 +8,12 @@ void RecordingShellUi::ShowMessage(BoxIcon icon, const QString& caption, const Q
     messages.push_back({icon, caption, text});
 }
 
+bool RecordingShellUi::Confirm(const QString&, const QString& text)
+{
+    questions << text;
+    return confirmAnswer;
+}
+
 std::optional<std::string> RecordingShellUi::ChooseFileToOpen(std::span<const OpenFileFilter> filters,
                                                               const QString& defaultSuffix, const std::string&)
 {

@@ -16,6 +16,7 @@ struct RecordedMessage {
 class RecordingShellUi final : public ShellUi {
 public:
     void ShowMessage(BoxIcon icon, const QString& caption, const QString& text) override;
+    bool Confirm(const QString& caption, const QString& text) override;
     std::optional<std::string> ChooseFileToOpen(std::span<const OpenFileFilter> filters, const QString& defaultSuffix,
                                                 const std::string& startFolder) override;
     bool OpenProperties(const std::string& path) override;
@@ -23,8 +24,11 @@ public:
     // What the Open dialog answers; nothing cancels it.
     std::optional<std::string> openAnswer;
     bool propertiesStart = true;
+    // What a confirmation answers.
+    bool confirmAnswer = true;
 
     std::vector<RecordedMessage> messages;
+    QStringList questions;
     int openDialogs = 0;
     std::vector<OpenFileFilter> lastFilters;
     QString lastDefaultSuffix;

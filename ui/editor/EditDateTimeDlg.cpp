@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -72,11 +73,14 @@ CEditDateTimeDlg::CEditDateTimeDlg(QWidget* parent)
     }
     m_date->setDisplayFormat(ShortDateFormat());
     m_date->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
-    m_date->setDate(QDate(1899, 12, 30));
+    // A row without a date starts from now rather than from the zero date.
+    const QDateTime now = QDateTime::currentDateTime();
+    m_date->setDate(now.date());
     m_date->setAlignment(Qt::AlignRight);
     m_date->setAccessibleName(tr("New date"));
     m_date->setObjectName(tr("New date"));
     m_times[SetNew] = MakeTimePicker(tr("New time"), group);
+    m_times[SetNew]->setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     grid->addWidget(m_date, 1, 0);
     grid->addWidget(m_times[SetNew], 1, 2);
     const std::array<QString, 3> spanNames{QString(), tr("add"), tr("subtract")};
@@ -93,7 +97,11 @@ CEditDateTimeDlg::CEditDateTimeDlg(QWidget* parent)
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
     m_radios[SetNew]->setChecked(true);
-    connect(m_modes, &QButtonGroup::idClicked, this, &CEditDateTimeDlg::EnableForMode);
+    // Toggled, not clicked: an assistive tool's action or a key changes the mode too.
+    connect(m_modes, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            EnableForMode();
+    });
 
     m_noImageDate->setWordWrap(true);
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -106,6 +114,16 @@ CEditDateTimeDlg::CEditDateTimeDlg(QWidget* parent)
     layout->addWidget(m_preview);
     layout->addWidget(m_shiftAll);
     layout->addWidget(buttons);
+    // Each mode's controls follow its radio, in reading order.
+    QWidget* previous = m_radios[SetNew];
+    for (QWidget* next : {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_times[SetNew]),
+                          static_cast<QWidget*>(m_radios[Add]), static_cast<QWidget*>(m_days[Add]),
+                          static_cast<QWidget*>(m_times[Add]), static_cast<QWidget*>(m_radios[Subtract]),
+                          static_cast<QWidget*>(m_days[Subtract]), static_cast<QWidget*>(m_times[Subtract]),
+                          static_cast<QWidget*>(m_shiftAll), static_cast<QWidget*>(buttons)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
     SetImageDate(nullptr);
 }
 
@@ -135,6 +153,15 @@ void CEditDateTimeDlg::SetInitialValue(const CTavVarPtr& value)
     default:
         break;
     }
+}
+
+void CEditDateTimeDlg::ProposeDate(const CTavDateTime& date)
+{
+    TavDateTimeParts parts;
+    if (!date.GetParts(parts))
+        return;
+    m_date->setDate(QDate(parts.year, parts.month, parts.day));
+    m_times[SetNew]->setTime(QTime(parts.hour, parts.minute, parts.second));
 }
 
 void CEditDateTimeDlg::ShowSpan(Mode mode, const CTavDateTimeSpan& span)

@@ -27,8 +27,10 @@ public:
 
     explicit CEditDateTimeDlg(QWidget* parent = nullptr);
 
-    // The row's value as edited so far; null or another kind leaves the defaults (a new date).
+    // The row's value as edited so far; null or another kind leaves the defaults (a new date, now).
     void SetInitialValue(const TAVLib::CTavVarPtr& value);
+    // The date and time a new date starts from, for a row that holds none.
+    void ProposeDate(const TAVLib::CTavDateTime& date);
     // The date the image holds for the row. Without one, adding and subtracting are refused: there
     // is nothing to shift, and the zero date would be written instead.
     void SetImageDate(const TAVLib::CTavVar* imageValue);

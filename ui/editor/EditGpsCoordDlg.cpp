@@ -26,8 +26,11 @@ using namespace TAVLib;
 
 namespace {
 
-constexpr uint32_t kMaxDegrees = 180;
+constexpr uint32_t kMaxLatitude = 90;
+constexpr uint32_t kMaxLongitude = 180;
 constexpr uint32_t kMaxMinutes = 60;
+// The digits a double holds for certain; more only shows the noise of the conversions.
+constexpr int kSignificantDigits = 15;
 // Longer texts are read only this far.
 constexpr int kMaxNumberLength = 31;
 
@@ -50,11 +53,38 @@ constexpr std::array<EditPlace, CEditGpsCoordDlg::EditCount> kEditPlaces{{
     {"Decimal degrees", "\u00B0", 6, 0, 3},
 }};
 
+int SignificantDigits(std::string_view text)
+{
+    const std::string_view mantissa = text.substr(0, text.find('e'));
+    const size_t first = mantissa.find_first_not_of("0.-");
+    if (first == std::string_view::npos)
+        return 1;
+    return static_cast<int>(std::count_if(mantissa.begin() + static_cast<std::ptrdiff_t>(first), mantissa.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; }));
+}
+
+// The shortest text that reads back as the value, cut to the digits a double holds.
 QString NumberText(double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    // Room for the widest fixed form of a double.
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (result.ec != std::errc() ||
+        SignificantDigits(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer))) > kSignificantDigits)
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, kSignificantDigits);
     return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+}
+
+// Minutes and seconds taken from the fraction of a larger number carry its rounding error times 60:
+// they are cut to the decimals that number held for certain.
+double Cleaned(double derived, double source)
+{
+    const int wholeDigits = source >= 1 ? static_cast<int>(std::floor(std::log10(source))) + 1 : 1;
+    const int decimals = kSignificantDigits - wholeDigits - 2;
+    if (decimals <= 0)
+        return derived;
+    const double scale = std::pow(10.0, decimals);
+    return std::round(derived * scale) / scale;
 }
 
 // A number with optional blanks around it; a text that reads as zero must start with the digit 0.
@@ -125,7 +155,10 @@ CEditGpsCoordDlg::CEditGpsCoordDlg(CoordinateAxis axis, QWidget* parent)
         connect(m_edits[edit], &QLineEdit::textChanged, this, [this, edit] { OnCoordEdited(static_cast<Edit>(edit)); });
     }
     m_radios[None]->setChecked(true);
-    connect(m_modes, &QButtonGroup::idClicked, this, &CEditGpsCoordDlg::EnableForCoordMode);
+    connect(m_modes, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            EnableForCoordMode();
+    });
 
     auto* paste = new QPushButton(tr("Paste"), this);
     paste->setToolTip(tr("Paste a coordinate copied from a map (Ctrl+Shift+V)"));
@@ -170,7 +203,7 @@ void CEditGpsCoordDlg::SetCoordinate(const CTavVarPtr& value)
 CTavVarPtr CEditGpsCoordDlg::GetCoordinate() const
 {
     auto value = MakeTav<CTavVarExifGpsCoord>();
-    const auto whole = [](uint32_t number) { return static_cast<int32_t>(std::min<uint32_t>(number, kMaxDegrees + 1)); };
+    const auto whole = [](uint32_t number) { return static_cast<int32_t>(std::min<uint32_t>(number, kMaxLongitude + 1)); };
     bool set = false;
     switch (GetMode()) {
     case DegMinSec:
@@ -204,36 +237,42 @@ void CEditGpsCoordDlg::EnableForCoordMode()
         m_edits[edit]->setEnabled(editModes[edit] == mode);
 }
 
+uint32_t CEditGpsCoordDlg::MaxDegrees() const { return m_axis == CoordinateAxis::Latitude ? kMaxLatitude : kMaxLongitude; }
+
+// Each conversion also refuses a whole angle beyond the axis's largest (90° 30' for a latitude).
 bool CEditGpsCoordDlg::FromDms()
 {
-    if (m_dmsDegrees > kMaxDegrees || m_dmsMinutes > kMaxMinutes || !(m_dmsSeconds >= 0 && m_dmsSeconds <= 60))
+    const double decimal = m_dmsDegrees + (m_dmsMinutes + m_dmsSeconds / 60) / 60;
+    if (m_dmsDegrees > MaxDegrees() || m_dmsMinutes > kMaxMinutes || !(m_dmsSeconds >= 0 && m_dmsSeconds <= 60) ||
+        decimal > MaxDegrees())
         return false;
     m_gpsDegrees = m_dmsDegrees;
     m_gpsMinutes = m_dmsMinutes + m_dmsSeconds / 60;
-    m_decimalDegrees = m_dmsDegrees + (m_dmsMinutes + m_dmsSeconds / 60) / 60;
+    m_decimalDegrees = decimal;
     return true;
 }
 
 bool CEditGpsCoordDlg::FromGps()
 {
-    if (m_gpsDegrees > kMaxDegrees || !(m_gpsMinutes >= 0 && m_gpsMinutes <= 60))
+    const double decimal = m_gpsDegrees + m_gpsMinutes / 60;
+    if (m_gpsDegrees > MaxDegrees() || !(m_gpsMinutes >= 0 && m_gpsMinutes <= 60) || decimal > MaxDegrees())
         return false;
-    m_decimalDegrees = m_gpsDegrees + m_gpsMinutes / 60;
+    m_decimalDegrees = decimal;
     m_dmsDegrees = m_gpsDegrees;
     m_dmsMinutes = static_cast<uint32_t>(std::floor(m_gpsMinutes));
-    m_dmsSeconds = (m_gpsMinutes - std::floor(m_gpsMinutes)) * 60;
+    m_dmsSeconds = Cleaned((m_gpsMinutes - std::floor(m_gpsMinutes)) * 60, m_gpsMinutes);
     return true;
 }
 
 bool CEditGpsCoordDlg::FromDecimal()
 {
-    if (!(m_decimalDegrees >= 0 && m_decimalDegrees <= kMaxDegrees))
+    if (!(m_decimalDegrees >= 0 && m_decimalDegrees <= MaxDegrees()))
         return false;
     const double whole = std::floor(m_decimalDegrees);
     m_gpsDegrees = m_dmsDegrees = static_cast<uint32_t>(whole);
-    m_gpsMinutes = (m_decimalDegrees - whole) * 60;
+    m_gpsMinutes = Cleaned((m_decimalDegrees - whole) * 60, m_decimalDegrees);
     m_dmsMinutes = static_cast<uint32_t>(std::floor(m_gpsMinutes));
-    m_dmsSeconds = (m_gpsMinutes - std::floor(m_gpsMinutes)) * 60;
+    m_dmsSeconds = Cleaned((m_gpsMinutes - std::floor(m_gpsMinutes)) * 60, m_gpsMinutes);
     return true;
 }
 
@@ -291,20 +330,20 @@ bool CEditGpsCoordDlg::ExchangeEdit(Edit edit, bool save)
     };
     switch (edit) {
     case DmsDegrees:
-        return exchangeUnsigned(m_dmsDegrees, kMaxDegrees);
+        return exchangeUnsigned(m_dmsDegrees, MaxDegrees());
     case DmsMinutes:
         return exchangeUnsigned(m_dmsMinutes, kMaxMinutes);
     case DmsSeconds:
         return exchangeDouble(m_dmsSeconds, kMaxMinutes);
     case GpsDegrees:
-        return exchangeUnsigned(m_gpsDegrees, kMaxDegrees);
+        return exchangeUnsigned(m_gpsDegrees, MaxDegrees());
     case GpsMinutes:
         return exchangeDouble(m_gpsMinutes, kMaxMinutes);
     case DecimalDegrees:
     case EditCount:
         break;
     }
-    return exchangeDouble(m_decimalDegrees, kMaxDegrees);
+    return exchangeDouble(m_decimalDegrees, MaxDegrees());
 }
 
 bool CEditGpsCoordDlg::ReadUnsigned(Edit edit, uint32_t& value, uint32_t upper)
@@ -315,10 +354,7 @@ bool CEditGpsCoordDlg::ReadUnsigned(Edit edit, uint32_t& value, uint32_t upper)
     if (!digits || !ReadNumber(text, number) || number > std::numeric_limits<uint32_t>::max())
         return ReportNotANumber(edit);
     if (number > upper)
-        return ReportRange(edit, QStringLiteral("Value:%1 should be greater than %2 and less than %3\n")
-                                     .arg(number)
-                                     .arg(0)
-                                     .arg(upper));
+        return ReportRange(edit, QString::number(number), QString::number(upper));
     value = static_cast<uint32_t>(number);
     return true;
 }
@@ -329,15 +365,15 @@ bool CEditGpsCoordDlg::ReadDouble(Edit edit, double& value, double upper)
     if (!ReadNumber(m_edits[edit]->text(), number) || !std::isfinite(number))
         return ReportNotANumber(edit);
     if (number < 0 || number > upper)
-        return ReportRange(edit,
-                           QString::asprintf("Value:%f should be greater than %f and less than %f\n", number, 0.0, upper));
+        return ReportRange(edit, NumberText(number), NumberText(upper));
     value = number;
     return true;
 }
 
-bool CEditGpsCoordDlg::ReportRange(Edit edit, const QString& text)
+bool CEditGpsCoordDlg::ReportRange(Edit edit, const QString& value, const QString& upper)
 {
-    m_showWarning(this, text);
+    m_showWarning(this, tr("%1: %2 is out of range. Enter a number from 0 to %3 (both included).")
+                            .arg(m_edits[edit]->accessibleName(), value, upper));
     return ReportNotANumber(edit);
 }
 
@@ -350,19 +386,34 @@ bool CEditGpsCoordDlg::ReportNotANumber(Edit edit)
 
 void CEditGpsCoordDlg::accept()
 {
-    if (ExchangeCoordDialog(true))
-        QDialog::accept();
+    if (!ExchangeCoordDialog(true))
+        return;
+    if (GetMode() != None && !ConvertFromMode()) {
+        const Edit degrees = GetMode() == DegMinSec ? DmsDegrees : GetMode() == DegMin ? GpsDegrees : DecimalDegrees;
+        m_showWarning(this, tr("%1: the whole angle must be at most %2 degrees.")
+                                .arg(m_axis == CoordinateAxis::Latitude ? tr("Latitude") : tr("Longitude"))
+                                .arg(MaxDegrees()));
+        ReportNotANumber(degrees);
+        return;
+    }
+    QDialog::accept();
 }
 
 void CEditGpsCoordDlg::PasteCoordinate()
 {
-    const std::optional<PastedCoordinate> pasted =
-        ReadPastedCoordinate(QGuiApplication::clipboard()->text().toStdString(), m_axis);
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    const std::optional<PastedCoordinate> pasted = ReadPastedCoordinate(text, m_axis);
     if (!pasted) {
         Beep();
         return;
     }
     ApplyPasted(*pasted);
+    m_pastedOther.reset();
+    if (const std::optional<PastedPair> pair = ReadPastedPair(text)) {
+        const bool latitude = m_axis == CoordinateAxis::Latitude;
+        m_pastedReference = latitude ? pair->latitude.reference : pair->longitude.reference;
+        m_pastedOther = latitude ? pair->longitude : pair->latitude;
+    }
 }
 
 void CEditGpsCoordDlg::ApplyPasted(const PastedCoordinate& pasted)

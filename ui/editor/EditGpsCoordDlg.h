@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QLineEdit;
@@ -31,13 +32,17 @@ public:
     void SetCoordinate(const TAVLib::CTavVarPtr& value);
     // Null for "None" or a coordinate the value kind refuses.
     TAVLib::CTavVarPtr GetCoordinate() const;
-    // The hemisphere a pasted text gave ('N', 'S', 'E', 'W'), or 0.
+    // The hemisphere of a pasted coordinate ('N', 'S', 'E', 'W'), or 0 when nothing was pasted.
     char GetPastedReference() const { return m_pastedReference; }
+    // The other axis's coordinate when a latitude/longitude pair was pasted.
+    const std::optional<PastedCoordinate>& GetPastedOther() const { return m_pastedOther; }
 
     // OK: every edit must hold a number within its range.
     void accept() override;
     // Fills the dialog from the clipboard's coordinate; beeps and changes nothing when it reads as none.
     void PasteCoordinate();
+    // Shows the coordinate in its notation's mode.
+    void ApplyPasted(const PastedCoordinate& pasted);
 
     Mode GetMode() const;
     void SetMode(Mode mode);
@@ -56,10 +61,11 @@ private:
     void LoadEdits();
     bool ReadUnsigned(Edit edit, uint32_t& value, uint32_t upper);
     bool ReadDouble(Edit edit, double& value, double upper);
-    bool ReportRange(Edit edit, const QString& text);
+    bool ReportRange(Edit edit, const QString& value, const QString& upper);
     bool ReportNotANumber(Edit edit);
     bool ConvertFromMode();
-    void ApplyPasted(const PastedCoordinate& pasted);
+    // The largest angle of the axis: 90 for a latitude, 180 for a longitude.
+    uint32_t MaxDegrees() const;
 
     CoordinateAxis m_axis;
     QButtonGroup* m_modes;
@@ -75,4 +81,5 @@ private:
     double m_gpsMinutes = 0;
     double m_decimalDegrees = 0;
     char m_pastedReference = 0;
+    std::optional<PastedCoordinate> m_pastedOther;
 };

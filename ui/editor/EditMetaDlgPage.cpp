@@ -4,6 +4,7 @@
 #include "registry/TagsRegistry.h"
 #include "ui/editor/EditorBeep.h"
 #include "ui/editor/EditorIcons.h"
+#include "ui/editor/ReadOnlyEditAccessible.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,10 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include <QKeyEvent>
+
 #include <algorithm>
+#include <limits>
 
 using namespace TAVLib;
 
@@ -66,7 +70,13 @@ CEditMetaDlgPage::CEditMetaDlgPage(CTavMetadata& container, const QString& title
     m_fields.reserve(fields.size());
     for (const FieldDef& def : fields)
         AddField(def, static_cast<int>(m_fields.size()), grid);
-    grid->setRowStretch(static_cast<int>(m_fields.size()), 1);
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("problem"));
+    m_problem->setWordWrap(true);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_problem->hide();
+    grid->addWidget(m_problem, static_cast<int>(m_fields.size()), kLabelColumn, 1, kRevertColumn + 1);
+    grid->setRowStretch(static_cast<int>(m_fields.size()) + 1, 1);
     LoadFields();
     ExchangeAll(false);
     UpdateRevertButtons();
@@ -139,8 +149,13 @@ QWidget* CEditMetaDlgPage::CreateControl(FieldRecord& field)
     case FieldKind::Text:
     case FieldKind::DateTime:
     case FieldKind::Coordinate: {
-        auto* edit = new QLineEdit(this);
-        edit->setReadOnly(field.def->kind != FieldKind::Text);
+        const bool readOnly = field.def->kind != FieldKind::Text;
+        QLineEdit* edit = readOnly ? new CReadOnlyLineEdit(this) : new QLineEdit(this);
+        // Whatever the tag holds is kept: the image's save says when it is too long for the file.
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        // The keys that open a drop-down open the row's dialog instead of pressing OK.
+        if (readOnly)
+            edit->installEventFilter(this);
         field.edit = edit;
         break;
     }
@@ -194,8 +209,25 @@ void CEditMetaDlgPage::ApplyFields()
     }
 }
 
+bool CEditMetaDlgPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool opens = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+    const bool dialogKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space ||
+                           key->key() == Qt::Key_F4;
+    FieldRecord* field = FindByEdit(qobject_cast<QWidget*>(watched));
+    if (!opens || !dialogKey || !field || !field->action)
+        return QWidget::eventFilter(watched, event);
+    EditField(*field);
+    return true;
+}
+
 bool CEditMetaDlgPage::ExchangeAll(bool save)
 {
+    if (save)
+        ClearProblem();
     m_exchangeReady = false;
     const bool exchanged = std::ranges::all_of(m_fields, [&](FieldRecord& field) { return ExchangeField(field, save); });
     // Ready again even after a failure: edits made to fix a refused field must still count.
@@ -205,7 +237,6 @@ bool CEditMetaDlgPage::ExchangeAll(bool save)
 
 bool CEditMetaDlgPage::ExchangeField(FieldRecord& field, bool save)
 {
-    m_failedControl = nullptr;
     switch (field.def->kind) {
     case FieldKind::Enum:
         return ExchangeEnum(field, save);
@@ -248,7 +279,10 @@ bool CEditMetaDlgPage::ExchangeText(FieldRecord& field, bool save)
             if (node->CreateValueFromText(value, text))
                 field.current = value;
             else if (field.modified)
-                return OnExchangeError(edit);
+                return Refuse(edit, tr("%1: \"%2\" cannot be stored. %3")
+                                        .arg(PlainLabel(*field.def), edit->text(),
+                                             field.def->expects ? tr(field.def->expects)
+                                                                : tr("Enter a value of this field's kind.")));
         }
         return true;
     }
@@ -274,7 +308,7 @@ bool CEditMetaDlgPage::ExchangeEnum(FieldRecord& field, bool save)
         if (!field.current)
             field.current = CreateValueForTag(field.tagId);
         if ((!field.current || !field.current->SetAt(combo->itemData(index).toInt(), 0)) && field.modified)
-            return OnExchangeError(combo);
+            return Refuse(combo, tr("%1: \"%2\" cannot be stored.").arg(PlainLabel(*field.def), combo->currentText()));
         return true;
     }
     int32_t element = 0;
@@ -298,7 +332,7 @@ bool CEditMetaDlgPage::ExchangeTime(FieldRecord& field, bool save)
         if (node->CreateValueFromText(value, picker->time().toString(QString::fromLatin1(kTimeFormat)).toStdString()))
             field.current = value;
         else if (field.modified)
-            return OnExchangeError(picker);
+            return Refuse(picker, tr("%1: the time cannot be stored.").arg(PlainLabel(*field.def)));
         return true;
     }
     std::string text;
@@ -321,17 +355,33 @@ void CEditMetaDlgPage::FillEnumCombo(FieldRecord& field)
         return QString::localeAwareCompare(QString::fromUtf8(a.text), QString::fromUtf8(b.text)) < 0;
     });
     combo->clear();
-    combo->addItem(QString(), -1);
+    // The choice that removes the tag; named, because on Linux a combo box is read out by its text.
+    combo->addItem(tr("(none)"), -1);
     for (const TavEnumPair& pair : pairs)
         combo->addItem(QString::fromUtf8(pair.text), pair.value);
 }
 
-bool CEditMetaDlgPage::OnExchangeError(QWidget* control)
+bool CEditMetaDlgPage::Refuse(QWidget* control, const QString& message)
 {
     Beep();
     m_failedControl = control;
+    m_problem->setText(message);
+    m_problem->show();
+    // Read out when the focus lands on the control.
+    control->setAccessibleDescription(message);
     return false;
 }
+
+void CEditMetaDlgPage::ClearProblem()
+{
+    if (m_failedControl)
+        m_failedControl->setAccessibleDescription(QString());
+    m_failedControl = nullptr;
+    m_problem->clear();
+    m_problem->hide();
+}
+
+QString CEditMetaDlgPage::FailedMessage() const { return m_problem->text(); }
 
 void CEditMetaDlgPage::MarkModified(FieldRecord& field, bool modified) { field.modified = modified; }
 

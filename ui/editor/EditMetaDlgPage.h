@@ -17,6 +17,7 @@ class QAbstractButton;
 class QCheckBox;
 class QDialog;
 class QGridLayout;
+class QLabel;
 class QToolButton;
 
 namespace TAVLib {
@@ -33,6 +34,8 @@ struct FieldDef {
     const char* label;
     const char* tagPath;
     FieldKind kind;
+    // What a text the tag refuses should have been, told to the user; null for any text.
+    const char* expects = nullptr;
 };
 
 struct FieldRecord {
@@ -70,10 +73,13 @@ public:
 
     // Saving reads every control into its field in table order and stops at the first failure.
     bool ExchangeAll(bool save);
+    // After a successful save: what the fields say together (a coordinate needs its hemisphere).
+    virtual bool CheckFields() { return true; }
     // Writes the modified fields into the container, marked changed; an empty value removes the tag.
     void ApplyFields();
-    // The control whose exchange failed last, or null.
+    // The control whose exchange failed last, or null, and what the page told the user about it.
     QWidget* FailedControl() const { return m_failedControl; }
+    QString FailedMessage() const;
 
     FieldRecord* FindByEdit(const QWidget* edit);
     FieldRecord* FindByRevert(const QAbstractButton* revert);
@@ -89,6 +95,9 @@ protected:
     // Gives the field a new value from a dialog: shown, marked modified, revert enabled.
     void SetFieldValue(FieldRecord& field, const TAVLib::CTavVarPtr& value);
     std::vector<FieldRecord>& MutableFields() { return m_fields; }
+    // Refuses the page's fields: beeps, names the problem on the page and keeps the control for focus.
+    bool Refuse(QWidget* control, const QString& message);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void AddField(const FieldDef& def, int row, QGridLayout* grid);
@@ -103,7 +112,7 @@ private:
     // Loads one field into its control without marking anything.
     void LoadField(FieldRecord& field);
     void FillEnumCombo(FieldRecord& field);
-    bool OnExchangeError(QWidget* control);
+    void ClearProblem();
     void MarkModified(FieldRecord& field, bool modified);
     void RevertField(FieldRecord& field);
     void UpdateRevertButtons();
@@ -116,6 +125,8 @@ private:
     std::unordered_map<const QObject*, size_t> m_byRevert;
     std::unordered_map<uint32_t, size_t> m_byTag;
     QWidget* m_failedControl = nullptr;
+    // Says why the last save was refused, under the fields; hidden when there is nothing to say.
+    QLabel* m_problem = nullptr;
     // Clear while values are being loaded into controls, so loading never marks a field modified.
     bool m_exchangeReady = false;
     DialogRunner m_runDialog;

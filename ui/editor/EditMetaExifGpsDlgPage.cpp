@@ -16,7 +16,8 @@ constexpr std::array<FieldDef, 7> kGpsFields{{
     {"L&ongitudeRef", "/Exif/Gps/LongitudeRef", FieldKind::Enum},
     {"Lo&ngitude", "/Exif/Gps/Longitude", FieldKind::Coordinate},
     {"Altitude&Ref", "/Exif/Gps/AltitudeRef", FieldKind::Enum},
-    {"Altit&ude", "/Exif/Gps/Altitude", FieldKind::Text},
+    {"Altit&ude", "/Exif/Gps/Altitude", FieldKind::Text,
+     QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Enter the height in metres as a number, such as 35 or 12.5.")},
     {"Time &Stamp", "/Exif/Gps/TimeStamp", FieldKind::Time},
 }};
 
@@ -24,12 +25,20 @@ struct CoordinateRow {
     const char* path;
     CoordinateAxis axis;
     const char* referencePath;
+    // The hemispheres the reference offers, for the message when it is empty.
+    const char* hemispheres;
 };
 
 constexpr std::array<CoordinateRow, 2> kCoordinateRows{{
-    {"/Exif/Gps/Latitude", CoordinateAxis::Latitude, "/Exif/Gps/LatitudeRef"},
-    {"/Exif/Gps/Longitude", CoordinateAxis::Longitude, "/Exif/Gps/LongitudeRef"},
+    {"/Exif/Gps/Latitude", CoordinateAxis::Latitude, "/Exif/Gps/LatitudeRef", "North or South"},
+    {"/Exif/Gps/Longitude", CoordinateAxis::Longitude, "/Exif/Gps/LongitudeRef", "East or West"},
 }};
+
+uint32_t TagIdOf(const char* path)
+{
+    const CTagsRegistryServer* registry = GetTagRegistry();
+    return registry ? registry->GetTagId(path) : 0;
+}
 
 } // namespace
 
@@ -54,13 +63,47 @@ void CEditMetaExifGpsDlgPage::EditField(FieldRecord& field)
     SetFieldValue(field, coordinate);
     if (coordinate && dialog.GetPastedReference())
         SetReference(row->referencePath, dialog.GetPastedReference());
+    if (coordinate && dialog.GetPastedOther()) {
+        const CoordinateRow& other = row == kCoordinateRows.begin() ? kCoordinateRows[1] : kCoordinateRows[0];
+        SetPastedOther(*dialog.GetPastedOther(), other.axis, other.path, other.referencePath);
+    }
+}
+
+// A pasted pair fills the other axis too, read as its own dialog would read it.
+void CEditMetaExifGpsDlgPage::SetPastedOther(const PastedCoordinate& pasted, CoordinateAxis axis, const char* path,
+                                             const char* referencePath)
+{
+    FieldRecord* field = FindByTag(TagIdOf(path));
+    if (!field)
+        return;
+    CEditGpsCoordDlg other(axis, this);
+    other.ApplyPasted(pasted);
+    if (const CTavVarPtr coordinate = other.GetCoordinate()) {
+        SetFieldValue(*field, coordinate);
+        SetReference(referencePath, pasted.reference);
+    }
 }
 
 void CEditMetaExifGpsDlgPage::SetReference(const char* referencePath, char reference)
 {
-    const CTagsRegistryServer* registry = GetTagRegistry();
-    FieldRecord* field = registry ? FindByTag(registry->GetTagId(referencePath)) : nullptr;
+    FieldRecord* field = FindByTag(TagIdOf(referencePath));
     CTavVarPtr value = field ? CreateValueForTag(field->tagId) : CTavVarPtr();
     if (value && value->SetAt(reference, 0))
         SetFieldValue(*field, value);
+}
+
+bool CEditMetaExifGpsDlgPage::CheckFields()
+{
+    for (const CoordinateRow& row : kCoordinateRows) {
+        const FieldRecord* coordinate = FindByTag(TagIdOf(row.path));
+        FieldRecord* reference = FindByTag(TagIdOf(row.referencePath));
+        if (!coordinate || !reference || !coordinate->current || reference->current)
+            continue;
+        // Readers take a missing hemisphere as North or East, or drop the position.
+        if (coordinate->modified || reference->modified)
+            return Refuse(reference->edit, tr("%1 is empty. Choose %2 for the %3 before saving.")
+                                               .arg(PlainLabel(*reference->def), tr(row.hemispheres),
+                                                    PlainLabel(*coordinate->def).toLower()));
+    }
+    return true;
 }

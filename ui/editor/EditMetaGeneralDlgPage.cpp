@@ -1,8 +1,11 @@
 #include "ui/editor/EditMetaGeneralDlgPage.h"
 
+#include "core/TavVarDate.h"
 #include "ui/editor/EditDateTimeDlg.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 using namespace TAVLib;
 
@@ -20,6 +23,10 @@ constexpr std::array<FieldDef, 9> kGeneralFields{{
     {"Date Time Di&gitized", "/Exif/Photo/DateTimeDigitized", FieldKind::DateTime},
 }};
 
+// Where an empty date row's dialog starts: the photo's other dates in this order.
+constexpr std::array<const char*, 3> kProposedDates{"/Exif/Photo/DateTimeOriginal", "/Exif/Photo/DateTimeDigitized",
+                                                    "/Exif/Image/DateTime"};
+
 } // namespace
 
 CEditMetaGeneralDlgPage::CEditMetaGeneralDlgPage(CTavMetadata& container, QWidget* parent)
@@ -30,6 +37,8 @@ CEditMetaGeneralDlgPage::CEditMetaGeneralDlgPage(CTavMetadata& container, QWidge
 void CEditMetaGeneralDlgPage::EditField(FieldRecord& field)
 {
     CEditDateTimeDlg dialog(this);
+    if (!field.current)
+        ProposeOtherDate(dialog, field);
     dialog.SetInitialValue(field.current);
     dialog.SetImageDate(field.loaded.Get());
     if (RunDialog(dialog) != QDialog::Accepted || !dialog.HasResult())
@@ -41,5 +50,18 @@ void CEditMetaGeneralDlgPage::EditField(FieldRecord& field)
     for (FieldRecord& other : MutableFields()) {
         if (&other != &field && other.def->kind == FieldKind::DateTime && HoldsExifDate(other.loaded.Get()))
             SetFieldValue(other, result->Clone());
+    }
+}
+
+void CEditMetaGeneralDlgPage::ProposeOtherDate(CEditDateTimeDlg& dialog, const FieldRecord& field)
+{
+    for (const char* path : kProposedDates) {
+        const auto other = std::ranges::find_if(MutableFields(), [&](const FieldRecord& each) {
+            return &each != &field && std::strcmp(each.def->tagPath, path) == 0 && HoldsExifDate(each.current.Get());
+        });
+        if (other != MutableFields().end()) {
+            dialog.ProposeDate(static_cast<const CTavVarExifDateTime*>(other->current.Get())->GetDateTime());
+            return;
+        }
     }
 }

@@ -3,6 +3,8 @@
 
 #include "ui/editor/EditMetaDlgPage.h"
 
+class CEditDateTimeDlg;
+
 class CEditMetaGeneralDlgPage : public CEditMetaDlgPage {
     Q_OBJECT
 public:
@@ -11,4 +13,7 @@ public:
 protected:
     // A date row's button: the date dialog, and with its option the same shift for the other dates.
     void EditField(FieldRecord& field) override;
+
+private:
+    void ProposeOtherDate(CEditDateTimeDlg& dialog, const FieldRecord& field);
 };

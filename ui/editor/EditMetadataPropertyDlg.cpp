@@ -6,6 +6,7 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +37,10 @@ CEditMetadataPropertyDlg::CEditMetadataPropertyDlg(TAVLib::CTavMetadata& contain
     m_container.SetAllStatus(TAVLib::EntryAsRead);
 
     m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("editorPages"));
+    m_tabs->setAccessibleName(tr("Editor pages"));
+    // Assistive tools see the tab bar, not the widget around it.
+    m_tabs->tabBar()->setAccessibleName(tr("Editor pages"));
     for (const PageMaker& make : pages) {
         CEditMetaDlgPage* page = make(m_container);
         m_pages.push_back(page);
@@ -67,7 +72,7 @@ void CEditMetadataPropertyDlg::accept()
 bool CEditMetadataPropertyDlg::ValidateAndApply()
 {
     for (size_t index = 0; index < m_pages.size(); ++index) {
-        if (!m_pages[index]->ExchangeAll(true)) {
+        if (!m_pages[index]->ExchangeAll(true) || !m_pages[index]->CheckFields()) {
             ShowFailure(static_cast<int>(index));
             return false;
         }

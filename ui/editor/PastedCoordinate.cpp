@@ -157,3 +157,20 @@ std::optional<PastedCoordinate> ReadPastedCoordinate(std::string_view text, Coor
         return std::nullopt;
     return ToCoordinate(*chosen, axis);
 }
+
+std::optional<PastedPair> ReadPastedPair(std::string_view text)
+{
+    std::vector<WrittenCoordinate> coordinates;
+    if (!SplitCoordinates(WithoutGeoScheme(text), coordinates) || coordinates.size() != 2)
+        return std::nullopt;
+    std::optional<PastedCoordinate> latitude = ReadPastedCoordinate(text, CoordinateAxis::Latitude);
+    std::optional<PastedCoordinate> longitude = ReadPastedCoordinate(text, CoordinateAxis::Longitude);
+    if (!latitude || !longitude)
+        return std::nullopt;
+    // Maps write the southern and western halves with a minus and leave the others unsigned.
+    if (!latitude->reference)
+        latitude->reference = 'N';
+    if (!longitude->reference)
+        longitude->reference = 'E';
+    return PastedPair{*latitude, *longitude};
+}

@@ -17,10 +17,20 @@ struct PastedCoordinate {
     double degrees = 0;
     double minutes = 0;
     double seconds = 0;
-    // 'N', 'S', 'E' or 'W' when the text gives the hemisphere by a letter or a sign; 0 otherwise.
+    // 'N', 'S', 'E' or 'W' when the text gives the hemisphere by a letter or a sign (in a pair, an
+    // unsigned number is North or East); 0 otherwise.
     char reference = 0;
+};
+
+struct PastedPair {
+    PastedCoordinate latitude;
+    PastedCoordinate longitude;
 };
 
 // The coordinate of the axis; from a pair, the latitude is the first (or the one marked N/S) and the
 // longitude the second. Nothing when the text does not read as a coordinate of that axis.
 std::optional<PastedCoordinate> ReadPastedCoordinate(std::string_view text, CoordinateAxis axis);
+
+// Both coordinates, each with its hemisphere, when the text is a latitude/longitude pair; nothing
+// for a single coordinate.
+std::optional<PastedPair> ReadPastedPair(std::string_view text);

@@ -8,26 +8,63 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 using namespace TAVLib;
 
+namespace {
+
+// The rows whose name or value holds the text, under their groups; a group whose title holds it
+// keeps all its rows.
+std::vector<PropertyCategory> Filtered(std::vector<PropertyCategory> categories, const QString& text)
+{
+    if (text.isEmpty())
+        return categories;
+    const auto holds = [&](const std::string& field) {
+        return QString::fromStdString(field).contains(text, Qt::CaseInsensitive);
+    };
+    std::vector<PropertyCategory> kept;
+    for (PropertyCategory& category : categories) {
+        if (!holds(category.title))
+            std::erase_if(category.rows, [&](const PropertyRow& row) { return !holds(row.name) && !holds(row.value); });
+        if (!category.rows.empty() || holds(category.title))
+            kept.push_back(std::move(category));
+    }
+    return kept;
+}
+
+} // namespace
+
 CMainDlg::CMainDlg(const QString& path, const ViewerSettings& settings, QWidget* parent)
     : QWidget(parent), m_path(QFile::encodeName(path).toStdString()), m_model(new CPropertyModel(this)),
-      m_tree(new CPropertyTree(m_model, this)), m_tabs(new QTabBar(this)),
-      m_editButton(new QPushButton(tr("Edit Exif/Iptc"), this)), m_settings(settings)
+      m_tree(new CPropertyTree(m_model, this)), m_tabs(new QTabBar(this)), m_filter(new QLineEdit(this)),
+      m_problem(new QLabel(this)), m_editButton(new QPushButton(tr("&Edit Exif/Iptc"), this)), m_settings(settings)
 {
     BuildTagRegistry(m_registry);
     m_tabs->setObjectName(QStringLiteral("familyTabs"));
     m_tabs->setAccessibleName(tr("Metadata families"));
     m_tabs->setExpanding(false);
     m_tabs->setDocumentMode(true);
+    m_filter->setObjectName(QStringLiteral("filter"));
+    m_filter->setAccessibleName(tr("Filter"));
+    m_filter->setPlaceholderText(tr("Filter names and values"));
+    m_filter->setClearButtonEnabled(true);
+    m_problem->setObjectName(QStringLiteral("problem"));
+    m_problem->setWordWrap(true);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_problem->hide();
     m_tree->setObjectName(QStringLiteral("propertyList"));
     m_tree->setAccessibleName(tr("Properties"));
     m_editButton->setObjectName(QStringLiteral("editMetadata"));
@@ -37,33 +74,50 @@ CMainDlg::CMainDlg(const QString& path, const ViewerSettings& settings, QWidget*
     buttonRow->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
+    layout->addWidget(m_filter);
+    layout->addWidget(m_problem);
     layout->addWidget(m_tree, 1);
     layout->addLayout(buttonRow);
+    // In reading order: the tabs choose what the list below them shows.
+    setTabOrder(m_tabs, m_filter);
+    setTabOrder(m_filter, m_tree);
+    setTabOrder(m_tree, m_editButton);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &CMainDlg::OnTabChanged);
+    connect(m_filter, &QLineEdit::textChanged, this, [this] { OnTabChanged(m_tabs->currentIndex()); });
     connect(m_editButton, &QPushButton::clicked, this, &CMainDlg::OnEditMetadata);
-    Reload(0);
+    Reload({});
 }
 
 void CMainDlg::BuildFamilyTabs()
 {
+    const CTavMetadata* container = ShownContainer();
+    if (!container)
+        return;
     // Adding the first tab selects it; the caller chooses the tab once all are there.
     const QSignalBlocker quiet(m_tabs);
-    for (const int32_t family : CollectFamilies(*m_image->GetMetadata())) {
+    for (const int32_t family : CollectFamilies(*container)) {
         const int tab = m_tabs->addTab(QString::fromStdString(m_registry.GetTagTitle(uint32_t(family))));
         m_tabs->setTabData(tab, family);
     }
 }
 
+const CTavMetadata* CMainDlg::ShownContainer() const
+{
+    if (m_image && m_image->GetMetadata())
+        return m_image->GetMetadata().Get();
+    return m_factsOnly.Get();
+}
+
 void CMainDlg::ShowFamily(int32_t family)
 {
-    if (!m_image || !m_image->GetMetadata()) {
+    const CTavMetadata* container = ShownContainer();
+    if (!container) {
         m_model->SetCategories({});
         return;
     }
-    m_model->SetCategories(CollectFamilyRows(*m_image->GetMetadata(), m_registry, family));
+    m_model->SetCategories(Filtered(CollectFamilyRows(*container, m_registry, family), m_filter->text()));
     m_tree->ShowAllCategories();
-    m_tree->setFocus();
 }
 
 bool CMainDlg::SelectFamilyTab(const QString& title)
@@ -97,9 +151,20 @@ void CMainDlg::OnEditMetadata()
 {
     if (!PrepareWorkingCopy())
         return;
+    const ViewState view = CurrentView();
     CEditMetadataPropertyDlg editor(m_workingCopy, window());
-    if (editor.exec() != QDialog::Accepted)
-        return;
+    // A failed save opens the editor again with everything typed, to retry or to copy from; the
+    // retry merges onto the file as it is now.
+    while (editor.exec() == QDialog::Accepted && !SaveEdits()) {
+        OpenFile();
+        if (!m_image)
+            break;
+    }
+    Reload(view);
+}
+
+bool CMainDlg::SaveEdits()
+{
     if (!m_image->GetMetadata())
         m_image->SetMetadata(MakeTav<CTavMetadata>());
     m_image->GetMetadata()->MergeChanged(m_workingCopy);
@@ -107,9 +172,14 @@ void CMainDlg::OnEditMetadata()
     if (m_settings.createMissingThumbnail)
         AddMissingThumbnail();
     std::string reason;
-    if (Failed(SaveImageInPlace(*m_image, m_settings.recycleReplacedFile, &reason)))
-        ReportSaveFailure(reason);
-    Reload(m_tabs->currentIndex());
+    if (Succeeded(SaveImageInPlace(*m_image, m_settings.recycleReplacedFile, &reason)))
+        return true;
+    const QString file = QFileInfo(QFile::decodeName(m_path.c_str())).fileName();
+    QMessageBox::warning(window(), tr("Tagrove Free"),
+                         tr("%1 could not be saved: %2. The editor opens again with your changes, to retry or to copy "
+                            "them.")
+                             .arg(file, QString::fromStdString(reason)));
+    return false;
 }
 
 void CMainDlg::AddMissingThumbnail()
@@ -123,33 +193,76 @@ void CMainDlg::AddMissingThumbnail()
         m_image->SetThumbnail(thumbnail);
 }
 
-void CMainDlg::ReportSaveFailure(const std::string& reason)
+CMainDlg::ViewState CMainDlg::CurrentView() const
 {
-    const QString file = QFileInfo(QFile::decodeName(m_path.c_str())).fileName();
-    QMessageBox::warning(window(), tr("Tagrove Free"),
-                         tr("%1 could not be saved: %2.").arg(file, QString::fromStdString(reason)));
+    ViewState view;
+    view.tabIndex = m_tabs->currentIndex();
+    view.family = m_tabs->tabText(view.tabIndex);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex category = m_model->index(row, CPropertyModel::NameColumn);
+        if (!m_tree->isExpanded(category))
+            view.closedGroups << category.data().toString();
+    }
+    view.scroll = m_tree->verticalScrollBar()->value();
+    return view;
 }
 
-void CMainDlg::Reload(int tabIndex)
+void CMainDlg::RestoreView(const ViewState& view)
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex category = m_model->index(row, CPropertyModel::NameColumn);
+        if (view.closedGroups.contains(category.data().toString()))
+            m_tree->collapse(category);
+    }
+    m_tree->verticalScrollBar()->setValue(view.scroll);
+}
+
+void CMainDlg::OpenFile()
+{
+    // The old image goes first, so the file is not held open twice.
+    m_image = nullptr;
+    m_factsOnly = nullptr;
+    TavResult result = S_OK;
+    struct stat info {};
+    CTavImagePtr image = MakeTav<CTavImage>();
+    if (::stat(m_path.c_str(), &info) != 0)
+        result = ResultFromErrno(errno);
+    else if (result = image->Open(m_path); Succeeded(result))
+        result = image->Load();
+    if (Succeeded(result)) {
+        m_image = image;
+    } else if (image->GetMetadata() || Succeeded(image->LoadFileFacts())) {
+        // What was read is still worth showing: the file facts at least.
+        m_factsOnly = image->GetMetadata();
+    }
+    const QString name = QFileInfo(QFile::decodeName(m_path.c_str())).fileName();
+    m_problem->setText(Failed(result) ? tr("The metadata of %1 could not be read: %2")
+                                            .arg(name, QString::fromUtf8(GetResultMessage(result)))
+                                      : QString());
+    m_problem->setVisible(Failed(result));
+    m_editButton->setEnabled(bool(m_image));
+}
+
+void CMainDlg::Reload(const ViewState& view)
 {
     {
         const QSignalBlocker quiet(m_tabs);
         while (m_tabs->count() > 0)
             m_tabs->removeTab(0);
     }
-    // The old image goes first, so the file is not held open twice.
-    m_image = nullptr;
-    CTavImagePtr image = OpenImage(m_path);
-    if (image && Succeeded(image->Load()))
-        m_image = image;
-    m_editButton->setEnabled(bool(m_image));
-    if (m_image)
-        BuildFamilyTabs();
+    OpenFile();
+    BuildFamilyTabs();
+    m_tree->setVisible(m_tabs->count() > 0);
     if (m_tabs->count() == 0) {
         ShowFamily(0);
         return;
     }
-    const QSignalBlocker quiet(m_tabs);
-    m_tabs->setCurrentIndex(std::clamp(tabIndex, 0, m_tabs->count() - 1));
+    {
+        const QSignalBlocker quiet(m_tabs);
+        if (view.family.isEmpty() || !SelectFamilyTab(view.family))
+            m_tabs->setCurrentIndex(std::clamp(view.tabIndex, 0, m_tabs->count() - 1));
+    }
     OnTabChanged(m_tabs->currentIndex());
+    RestoreView(view);
+    m_tree->setFocus();
 }

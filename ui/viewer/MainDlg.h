@@ -6,10 +6,13 @@
 #include "registry/TagsRegistry.h"
 #include "ui/viewer/ViewerSettings.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
 
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabBar;
 class CPropertyModel;
@@ -22,7 +25,7 @@ public:
 
     // A tab per family present, in container order; each tab carries its family number.
     void BuildFamilyTabs();
-    // Rebuilds the list for one family from the image's container.
+    // Rebuilds the list for one family from the shown container, keeping the rows the filter matches.
     void ShowFamily(int32_t family);
     // Selects the tab with this title; false when there is none.
     bool SelectFamilyTab(const QString& title);
@@ -36,18 +39,36 @@ public slots:
     void OnEditMetadata();
 
 private:
+    // What the list shows, kept across a reload: the family by name, closed groups, scroll position.
+    struct ViewState {
+        QString family;
+        int tabIndex = 0;
+        QStringList closedGroups;
+        int scroll = 0;
+    };
+
     void OnTabChanged(int index);
     void AddMissingThumbnail();
-    void ReportSaveFailure(const std::string& reason);
-    // Opens the file anew and selects the tab at index, or the last one when there are fewer.
-    void Reload(int tabIndex);
+    // Merges the working copy into the image and writes it; on failure tells the user and returns false.
+    bool SaveEdits();
+    ViewState CurrentView() const;
+    void RestoreView(const ViewState& view);
+    // Opens the file anew; says why in place of the list when it cannot be read.
+    void OpenFile();
+    // Opens the file anew and shows it as view had it (the last tab when that family is gone).
+    void Reload(const ViewState& view);
+    const TAVLib::CTavMetadata* ShownContainer() const;
 
     TAVLib::CTagsRegistryServer m_registry;
     TAVLib::CTavImagePtr m_image;
+    // The file facts of a file the engine cannot read, shown in place of the image's container.
+    TAVLib::CTavMetadataPtr m_factsOnly;
     const std::string m_path;
     CPropertyModel* m_model;
     CPropertyTree* m_tree;
     QTabBar* m_tabs;
+    QLineEdit* m_filter;
+    QLabel* m_problem;
     QPushButton* m_editButton;
     TAVLib::CTavMetadata m_workingCopy;
     const ViewerSettings m_settings;

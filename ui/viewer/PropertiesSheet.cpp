@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +21,8 @@ CPropertiesSheet::CPropertiesSheet(const QString& path, const ViewerSettings& se
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("sheetPages"));
     pages->setAccessibleName(tr("Pages"));
+    // Assistive tools see the tab bar, not the widget around it.
+    pages->tabBar()->setAccessibleName(tr("Pages"));
     const QIcon pageIcon =
         QIcon::fromTheme(QStringLiteral("image-x-generic"), QIcon(QStringLiteral(":/icons/page.svg")));
     pages->addTab(m_page, pageIcon, tr("Tagrove Free"));
@@ -29,8 +33,10 @@ CPropertiesSheet::CPropertiesSheet(const QString& path, const ViewerSettings& se
     buttons->button(QDialogButtonBox::Apply)->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [this, folder = settings.pathToInstallFolder] { ShowHelp(folder, this); });
+    const auto help = [this, folder = settings.pathToInstallFolder] { ShowHelp(folder, this); };
+    connect(buttons, &QDialogButtonBox::helpRequested, this, help);
+    auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, help);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages, 1);

@@ -2,6 +2,9 @@
 
 #include "ui/viewer/PropertyModel.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,6 +26,45 @@ CPropertyTree::CPropertyTree(CPropertyModel* model, QWidget* parent) : QTreeView
     setIndentation(fontMetrics().height());
     header()->setStretchLastSection(true);
     header()->setSectionResizeMode(CPropertyModel::NameColumn, QHeaderView::Interactive);
+
+    auto* copyValue = new QAction(tr("Copy &Value"), this);
+    copyValue->setShortcut(QKeySequence::Copy);
+    // Only while the list has the focus, so Ctrl+C in the filter box copies its own text.
+    copyValue->setShortcutContext(Qt::WidgetShortcut);
+    connect(copyValue, &QAction::triggered, this, &CPropertyTree::CopyValue);
+    auto* copyBoth = new QAction(tr("Copy &Name and Value"), this);
+    connect(copyBoth, &QAction::triggered, this, &CPropertyTree::CopyNameAndValue);
+    addActions({copyValue, copyBoth});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+namespace {
+
+// The whole text (a value's display form is cut to one line).
+QString FullText(const QModelIndex& index) { return index.data(Qt::ToolTipRole).toString(); }
+
+} // namespace
+
+void CPropertyTree::CopyValue() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const int column = m_model->IsCategory(current.siblingAtColumn(0)) ? CPropertyModel::NameColumn
+                                                                         : CPropertyModel::ValueColumn;
+    QGuiApplication::clipboard()->setText(FullText(current.siblingAtColumn(column)));
+}
+
+void CPropertyTree::CopyNameAndValue() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QString name = FullText(current.siblingAtColumn(CPropertyModel::NameColumn));
+    QGuiApplication::clipboard()->setText(m_model->IsCategory(current.siblingAtColumn(0))
+                                              ? name
+                                              : name + QStringLiteral(": ") +
+                                                    FullText(current.siblingAtColumn(CPropertyModel::ValueColumn)));
 }
 
 void CPropertyTree::ShowAllCategories()

@@ -1,5 +1,5 @@
 // The property list's view: category rows toggle on a click in the left margin, a double-click,
-// Space or F2; the rows are read-only.
+// Space or F2; the rows are read-only. Ctrl+C and the context menu copy the selected row.
 #pragma once
 
 #include <QTreeView>
@@ -15,6 +15,10 @@ public:
     void ShowAllCategories();
     // Room for a few dozen rows of a typical tag name and value, in the user's font.
     QSize sizeHint() const override;
+    // The whole value of the current row (a group's title for a group) to the clipboard.
+    void CopyValue() const;
+    // "Name: value" of the current row.
+    void CopyNameAndValue() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

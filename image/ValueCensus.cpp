@@ -1,0 +1,191 @@
+#include "image/ValueCensus.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+namespace TAVLib {
+
+namespace {
+
+// Tags whose values locate other data: a rewrite moves that data, so only their presence counts.
+// The packets of IPTC and XMP in TIFF files are compared as IPTC and XMP.
+constexpr std::string_view kLocatorTags[] = {
+    "ExifTag", "GPSTag", "InteroperabilityTag", "SubIFDs", "StripOffsets", "TileOffsets",
+    "JPEGInterchangeFormat", "MakerNote", "Offset", "Preview", "PreviewImageStart", "ThumbnailOffset",
+    "PreviewOffset", "XMLPacket", "IPTCNAA",
+};
+
+// The layout of a directory's picture: a clear keeps it with the picture.
+constexpr std::string_view kStructureTags[] = {
+    "NewSubfileType", "SubfileType", "ImageWidth", "ImageLength", "BitsPerSample", "Compression",
+    "PhotometricInterpretation", "FillOrder", "StripOffsets", "SamplesPerPixel", "RowsPerStrip",
+    "StripByteCounts", "XResolution", "YResolution", "PlanarConfiguration", "ResolutionUnit",
+    "Predictor", "ColorMap", "TileWidth", "TileLength", "TileOffsets", "TileByteCounts", "SubIFDs",
+    "ExtraSamples", "SampleFormat", "JPEGTables", "YCbCrCoefficients", "YCbCrSubSampling",
+    "YCbCrPositioning", "ReferenceBlackWhite", "Orientation", "InterColorProfile",
+};
+
+bool Contains(std::span<const std::string_view> names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// What the engine's EXIF encoder for JPEG and the other non-TIFF containers leaves out by design:
+// the layout of a TIFF picture that such a file does not have.
+constexpr std::string_view kUnrecordedMainTags[] = {
+    "PhotometricInterpretation", "StripOffsets", "RowsPerStrip", "StripByteCounts",
+    "JPEGInterchangeFormat", "JPEGInterchangeFormatLength", "SubIFDs",
+};
+
+bool IsUnrecordedOutsideTiff(std::string_view group, std::string_view name)
+{
+    return (group == "Image" && Contains(kUnrecordedMainTags, name)) || group.starts_with("SubImage") ||
+           group == "Image2" || group == "Image3";
+}
+
+
+std::string RawValue(const Exiv2::Metadatum& datum)
+{
+    std::string raw(static_cast<size_t>(datum.size()), '\0');
+    if (!raw.empty())
+        datum.copy(reinterpret_cast<Exiv2::byte*>(raw.data()), Exiv2::littleEndian);
+    return raw;
+}
+
+// Groups of directories that may hold a picture: the main one, its successors and sub-images.
+bool IsPictureGroup(std::string_view group)
+{
+    return group.starts_with("Image") || group.starts_with("SubImage") || group.starts_with("SubThumb") ||
+           group == "Thumbnail";
+}
+
+constexpr uint16_t kStripOffsets = 0x111;
+constexpr uint16_t kTileOffsets = 0x144;
+
+bool IsTouched(const TavTouchedKeys& touched, const std::string& key)
+{
+    if (touched.count(key))
+        return true;
+    const size_t groupEnd = key.rfind('.');
+    return groupEnd != std::string::npos && touched.count(key.substr(0, groupEnd + 1));
+}
+
+std::string Counted(int count, const char* singular, const char* plural)
+{
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+// The directories holding strips or tiles.
+std::set<std::string> PictureGroups(const Exiv2::ExifData& exif)
+{
+    std::set<std::string> groups;
+    for (const Exiv2::Exifdatum& datum : exif) {
+        if (datum.tag() == kStripOffsets || datum.tag() == kTileOffsets) {
+            if (std::string group = datum.groupName(); IsPictureGroup(group))
+                groups.insert(std::move(group));
+        }
+    }
+    return groups;
+}
+
+} // namespace
+
+void EraseAllButPictureStructure(Exiv2::ExifData& exif)
+{
+    const std::set<std::string> pictureGroups = PictureGroups(exif);
+    for (auto datum = exif.begin(); datum != exif.end();) {
+        if (pictureGroups.count(datum->groupName()) && Contains(kStructureTags, datum->tagName()))
+            ++datum;
+        else
+            datum = exif.erase(datum);
+    }
+}
+
+bool IsTiffBased(const Exiv2::Image& image)
+{
+    const int type = image.imageType();
+    return type == Exiv2::ImageType::tiff || type == Exiv2::ImageType::cr2 || type == Exiv2::ImageType::orf;
+}
+
+CTavValueCensus CTavValueCensus::Of(const Exiv2::Image& image)
+{
+    const bool tiffBased = IsTiffBased(image);
+    CTavValueCensus census;
+    const Exiv2::ExifData& exif = image.exifData();
+    const std::set<std::string> pictureGroups = PictureGroups(exif);
+    // Datums of one directory follow each other: the group's kind is looked up once per run.
+    std::string group;
+    Kind kind = Exif;
+    for (const Exiv2::Exifdatum& datum : exif) {
+        if (std::string next = datum.groupName(); next != group) {
+            group = std::move(next);
+            kind = Exiv2::ExifTags::isMakerGroup(group) || group == "MakerNote" ? MakerNote : Exif;
+        }
+        const std::string name = datum.tagName();
+        const bool structure = pictureGroups.count(group) && Contains(kStructureTags, name);
+        const bool unrecorded = !tiffBased && IsUnrecordedOutsideTiff(group, name);
+        census.m_items.push_back({datum.key(), Contains(kLocatorTags, name) ? std::string() : RawValue(datum), kind,
+                                  structure, unrecorded});
+    }
+    for (const Exiv2::Iptcdatum& datum : image.iptcData())
+        census.m_items.push_back({datum.key(), RawValue(datum), Iptc, false, false});
+    for (const Exiv2::Xmpdatum& datum : image.xmpData())
+        census.m_items.push_back({datum.key(), datum.toString(), Xmp, false, false});
+    std::sort(census.m_items.begin(), census.m_items.end());
+    census.m_xmpPacket = image.xmpPacket();
+    return census;
+}
+
+std::string CTavValueCensus::LostIn(const CTavValueCensus& saved, const TavTouchedKeys& touched,
+                                    bool xmpTouched) const
+{
+    std::vector<Item> lost;
+    std::set_difference(m_items.begin(), m_items.end(), saved.m_items.begin(), saved.m_items.end(),
+                        std::back_inserter(lost));
+    int counts[KindCount] = {};
+    for (const Item& item : lost) {
+        if (!item.unrecorded && !(item.kind == Xmp ? xmpTouched : IsTouched(touched, item.key)))
+            ++counts[item.kind];
+    }
+    // A packet the engine could not parse has no properties to compare: it must come back whole.
+    const bool packetLost = !xmpTouched && !HasXmpProperties() && !m_xmpPacket.empty() &&
+                            saved.m_xmpPacket != m_xmpPacket;
+    return Describe(counts, packetLost);
+}
+
+bool CTavValueCensus::HasXmpProperties() const
+{
+    return std::any_of(m_items.begin(), m_items.end(), [](const Item& item) { return item.kind == Xmp; });
+}
+
+std::string CTavValueCensus::Remaining() const
+{
+    int counts[KindCount] = {};
+    for (const Item& item : m_items) {
+        if (!item.structure)
+            ++counts[item.kind];
+    }
+    return Describe(counts, !m_xmpPacket.empty() && counts[Xmp] == 0);
+}
+
+std::string CTavValueCensus::Describe(const int (&counts)[KindCount], bool packetLost)
+{
+    std::vector<std::string> parts;
+    if (counts[Exif])
+        parts.push_back(Counted(counts[Exif], "EXIF value", "EXIF values"));
+    if (counts[MakerNote])
+        parts.push_back(Counted(counts[MakerNote], "maker-note value", "maker-note values"));
+    if (counts[Iptc])
+        parts.push_back(Counted(counts[Iptc], "IPTC dataset", "IPTC datasets"));
+    if (counts[Xmp])
+        parts.push_back(Counted(counts[Xmp], "XMP property", "XMP properties"));
+    if (packetLost)
+        parts.push_back("the XMP packet");
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text;
+}
+
+} // namespace TAVLib

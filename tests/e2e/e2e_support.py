@@ -1,0 +1,91 @@
+"""What the end-to-end tests share: waiting, walking the accessibility tree, pressing, typing,
+and an Xvfb display of their own."""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+TIMEOUT = 30
+
+
+def wait_for(what, condition, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            found = condition()
+        except Exception:  # the tree changes under us while windows come and go
+            found = None
+        if found:
+            return found
+        time.sleep(0.2)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def walk(node):
+    yield node
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role, name):
+    for node in walk(root):
+        if node.getRoleName() == role and node.name == name:
+            return node
+    return None
+
+
+def top_window(title):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is None:
+            continue
+        for window in app:
+            if window is not None and window.name == title:
+                return window
+    return None
+
+
+def dump(root, depth=0):
+    print("  " * depth + f"[{root.getRoleName()} | {root.name}]", file=sys.stderr)
+    for index in range(root.childCount):
+        child = root.getChildAtIndex(index)
+        if child is not None:
+            dump(child, depth + 1)
+
+
+def press(node):
+    node.queryAction().doAction(0)
+
+
+def type_into(window_title, field, text):
+    """Gives the window the X focus (there is no window manager), then the field, then types."""
+    subprocess.run(["xdotool", "search", "--sync", "--name", f"^{window_title}$", "windowfocus", "--sync"],
+                   check=True, timeout=TIMEOUT)
+    field.queryComponent().grabFocus()
+    wait_for("the field's focus", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
+    subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True, timeout=TIMEOUT)
+    subprocess.run(["xdotool", "type", "--delay", "15", text], check=True, timeout=TIMEOUT)
+
+
+def start_display(tries=5):
+    """Starts Xvfb on a display number the server picks and reports on a pipe, checks that it
+    answers (servers starting at the same moment can still collide), and sets DISPLAY."""
+    for _ in range(tries):
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
+                                   "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as reported:
+            number = reported.readline().decode().strip()
+        os.environ["DISPLAY"] = ":" + number
+        answers = number and subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
+                                            timeout=TIMEOUT).returncode == 0
+        if answers:
+            return server
+        server.terminate()
+        server.wait()
+    raise AssertionError("no Xvfb display could be started")

@@ -1,0 +1,320 @@
+#!/usr/bin/python3
+"""Runs a real file manager (Thunar, Nemo or Nautilus) with our extension module under Xvfb and
+drives it over the accessibility bus: the photo's Properties dialog shows the "Tagrove Free" page
+with the Make and Model that exiv2 reads; "Edit Exif/Iptc" saves an edit the page then shows;
+Export > XML on two selected photos writes both files; a damaged photo's page says why it could
+not be read while the file manager lives on.
+
+The file managers load extensions only from their system folders, so the module is copied there
+for the run and removed afterwards; without the right to do that the test is skipped (77).
+    dbus-run-session -- /usr/bin/python3 file_manager_e2e.py thunar|nemo|nautilus MODULE EXTENSION_DIR
+        TAGROVE TAGROVE_DESKTOP SAMPLES SCREENSHOT_DIR
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+from e2e_support import TIMEOUT, dump, find, press, start_display, type_into, wait_for, walk
+
+ARTIST = "Ann Example"
+PAGE = "Tagrove Free"
+
+# How each file manager is started, and the name it has on the accessibility bus.
+FILE_MANAGERS = {
+    "thunar": (["thunar"], {}, "thunar"),
+    "nemo": (["nemo", "--no-desktop"], {}, "nemo"),
+    "nautilus": (["nautilus", "--new-window"], {"GSK_RENDERER": "cairo", "GIO_USE_VOLUME_MONITOR": "unix"},
+                 "org.gnome.Nautilus"),
+}
+
+
+def exiv2_value(photo, key):
+    result = subprocess.run(["exiv2", "-q", "-K", key, "-Pv", photo], capture_output=True, text=True, timeout=TIMEOUT)
+    return result.stdout.strip()
+
+
+def application(name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def file_manager_owner_pid():
+    """The process that owns org.freedesktop.FileManager1, or None; asks without activating anyone."""
+    owner = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                            "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                            "org.freedesktop.FileManager1"], capture_output=True, text=True, timeout=TIMEOUT)
+    return int(owner.stdout.strip("(),\n u").split()[-1]) if owner.returncode == 0 else None
+
+
+def show_properties(path):
+    subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1", "--object-path",
+                    "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItemProperties",
+                    f"['file://{path}']", ""], check=True, timeout=TIMEOUT, stdout=subprocess.DEVNULL)
+
+
+def select_tab(tab):
+    """Selects a page tab through its tab list, as a click on it does."""
+    parent = tab.parent
+    parent.querySelection().selectChild(tab.getIndexInParent())
+
+
+def cell_after(root, name):
+    """The text of the table cell (or label) that follows the one named name: a row's value."""
+    nodes = [node for node in walk(root) if node.getRoleName() in ("table cell", "label") and node.name]
+    for index, node in enumerate(nodes[:-1]):
+        if node.name == name:
+            return nodes[index + 1].name
+    return None
+
+
+def screenshot(folder, name):
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["import", "-window", "root", os.path.join(folder, name)], check=True, timeout=TIMEOUT)
+
+
+def properties_dialog(app, path):
+    """The newest Properties window of path: "NAME - Properties" (Thunar), "NAME Properties" (Nemo), or
+    Nautilus's "Properties" that names it."""
+    name = os.path.basename(path)
+    found = None
+    for window in app:
+        if window is not None and (window.name in (f"{name} - Properties", f"{name} Properties") or
+                                   (window.name == "Properties" and find(window, "label", name))):
+            found = window
+    return found
+
+
+def find_showing(root, role, name):
+    """The node of role and name that is on the screen: menus leave hidden copies behind."""
+    for node in walk(root):
+        if node.getRoleName() == role and node.name == name and node.getState().contains(pyatspi.STATE_SHOWING):
+            return node
+    return None
+
+
+def click(node):
+    """A left click in the middle of node, where a person would click."""
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(extents.x + extents.width // 2),
+                    str(extents.y + extents.height // 2), "click", "1"], check=True, timeout=TIMEOUT)
+
+
+def page_switch(dialog):
+    """What shows the "Tagrove Free" page: a tab (Thunar), a switcher button (Nemo), a row (Nautilus)."""
+    for node in walk(dialog):
+        if node.name == PAGE and node.getRoleName() in ("page tab", "radio button", "push button", "list item", "label"):
+            return node
+    return None
+
+
+def find_text(root, prefix):
+    for node in walk(root):
+        if node.getRoleName() == "label" and node.name.startswith(prefix):
+            return node.name
+    return None
+
+
+class Run:
+    def __init__(self, manager, module, extension_dir, cli, desktop, samples, shots):
+        self.manager, self.shots = manager, shots
+        self.work = tempfile.mkdtemp(prefix=f"tagrove-{manager}-e2e-")
+        self.photos = os.path.join(self.work, "photos")
+        self.damaged_folder = os.path.join(self.work, "damaged")
+        os.makedirs(self.photos)
+        os.makedirs(self.damaged_folder)
+        self.photo = os.path.join(self.photos, "a photo.jpg")
+        shutil.copyfile(os.path.join(samples, "cameras/Canon_40D.jpg"), self.photo)
+        shutil.copyfile(os.path.join(samples, "cameras/Nikon_D70.jpg"), os.path.join(self.photos, "b.jpg"))
+        self.damaged = os.path.join(self.damaged_folder, "damaged.crw")
+        shutil.copyfile(os.path.join(samples, "bad/issue_1097_poc.crw"), self.damaged)
+        # Nemo's folder exists only once a package puts a module there.
+        self.created_dir = not os.path.isdir(extension_dir)
+        os.makedirs(extension_dir, exist_ok=True)
+        self.extension_dir = extension_dir
+        self.installed = os.path.join(extension_dir, os.path.basename(module))
+        shutil.copyfile(module, self.installed)
+        command, extra, self.bus_name = FILE_MANAGERS[manager]
+        home = os.path.join(self.work, "home")
+        self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                        TAGROVE_CLI=cli, TAGROVE_DESKTOP=desktop, GTK_A11Y="atspi", NO_AT_BRIDGE="0",
+                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", **extra)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.command = command
+        self.process = None
+
+    def start(self):
+        self.process = subprocess.Popen(self.command + [self.photos], env=self.env, cwd=self.work)
+        return wait_for(f"{self.bus_name} on the accessibility bus", lambda: self.living() and application(self.bus_name))
+
+    def living(self):
+        """True while the file manager runs; stops every wait at once when it has ended."""
+        if not self.alive():
+            raise SystemExit(f"{self.manager} ended with status {self.process.returncode}")
+        return True
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def open_page(self, app, path):
+        # Called before the file manager owns the name, D-Bus would start another one that has it.
+        wait_for(f"{self.manager} to own org.freedesktop.FileManager1",
+                 lambda: self.living() and file_manager_owner_pid() == self.process.pid)
+        opened = time.monotonic()
+        show_properties(path)
+        dialog = wait_for(f"the Properties dialog of {os.path.basename(path)}",
+                          lambda: self.living() and properties_dialog(app, path))
+        print(f"{self.manager}: dialog on the accessibility bus {1000 * (time.monotonic() - opened):.0f} ms after the"
+              " D-Bus call")
+        tab = wait_for(f'the "{PAGE}" page', lambda: self.living() and page_switch(dialog))
+        if tab.getRoleName() == "page tab":
+            select_tab(tab)
+        elif tab.getRoleName() == "radio button":
+            press(tab)
+        else:
+            click(tab)
+        return dialog, opened
+
+    def read_make_and_model(self, dialog):
+        if self.manager != "nautilus":  # Nautilus lists every family in one section
+            select_tab(wait_for("the Exif tab", lambda: find(dialog, "page tab", "Exif")))
+        root = dialog
+        make = wait_for("the Make row", lambda: cell_after(root, "Make"))
+        model = wait_for("the Model row", lambda: cell_after(root, "Model"))
+        return make, model
+
+    def close_own_children(self):
+        """Ends the programs the menu started (their boxes wait for OK), found by their arguments."""
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                    arguments = cmdline.read().split(b"\0")
+            except OSError:
+                continue
+            if any(self.work.encode() in argument for argument in arguments) and int(pid) != self.process.pid:
+                if arguments[0].endswith(b"tagrove-desktop"):
+                    os.kill(int(pid), signal.SIGTERM)
+
+    def cleanup(self):
+        if self.process is not None and self.alive():
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+        os.remove(self.installed)
+        if self.created_dir:
+            os.rmdir(self.extension_dir)
+
+
+def check_page(run, app):
+    dialog, opened = run.open_page(app, run.photo)
+    make, model = run.read_make_and_model(dialog)
+    shown = time.monotonic()
+    print(f"{run.manager}: page data shown {1000 * (shown - opened):.0f} ms after the D-Bus call")
+    assert make == exiv2_value(run.photo, "Exif.Image.Make"), f"Make {make!r}"
+    assert model == exiv2_value(run.photo, "Exif.Image.Model"), f"Model {model!r}"
+    screenshot(run.shots, f"{run.manager}-page.png")
+    print(f"ok: {run.manager} shows Make {make!r} and Model {model!r} as exiv2 reads them")
+    return dialog
+
+
+def check_edit(run, dialog):
+    press(wait_for('"Edit Exif/Iptc"', lambda: find(dialog, "push button", "Edit Exif/Iptc")))
+    editor = wait_for('the window "Edit Properties"', lambda: application_window("Edit Properties"))
+    artist = wait_for('the field "Artist"', lambda: find(editor, "text", "Artist"))
+    type_into("Edit Properties", artist, ARTIST)
+    press(find(editor, "push button", "OK"))
+    wait_for("the artist in the file", lambda: exiv2_value(run.photo, "Exif.Image.Artist") == ARTIST)
+    exif = wait_for("the Exif tab after the reload", lambda: find(dialog, "page tab", "Exif"))
+    select_tab(exif)
+    wait_for("the edited artist on the page", lambda: cell_after(dialog, "Artist") == ARTIST)
+    print(f"ok: {run.manager}'s page shows the artist saved through the editor")
+
+
+def application_window(title):
+    for app in pyatspi.Registry.getDesktop(0):
+        for window in app or []:
+            if window is not None and window.name == title:
+                return window
+    return None
+
+
+def check_export(run, app):
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "photos", "windowfocus", "--sync"],
+                   check=True, timeout=TIMEOUT)
+    subprocess.run(["xdotool", "key", "ctrl+a"], check=True, timeout=TIMEOUT)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "key", "shift+F10"], check=True, timeout=TIMEOUT)
+    if run.manager == "nemo":  # Nemo 5 shows no submenus of extensions: the entries are flat
+        xml = wait_for('"Export Exif/Iptc Info: XML" in the context menu',
+                       lambda: find_showing(app, "menu item", "Export Exif/Iptc Info: XML"))
+        screenshot(run.shots, f"{run.manager}-menu.png")
+    else:
+        export = wait_for('"Export Exif/Iptc Info" in the context menu',
+                          lambda: find_showing(app, "menu", "Export Exif/Iptc Info"))
+        screenshot(run.shots, f"{run.manager}-menu.png")
+        click(export)
+        xml = wait_for('"XML"', lambda: find_showing(export, "menu item", "XML"))
+    click(xml)
+    expected = [os.path.join(run.photos, name + ".xml") for name in ("a photo.jpg", "b.jpg")]
+    wait_for("both XML files", lambda: all(os.path.exists(path) for path in expected))
+    print(f"ok: {run.manager}'s Export > XML wrote {', '.join(os.path.basename(p) for p in expected)}")
+
+
+def check_damaged(run, app):
+    dialog, _ = run.open_page(app, run.damaged)
+    text = wait_for("the failure text",
+                    lambda: run.living() and find_text(dialog, "The metadata of damaged.crw could not be read: "))
+    assert run.alive(), f"{run.manager} ended on the damaged photo"
+    screenshot(run.shots, f"{run.manager}-damaged.png")
+    print(f"ok: {run.manager} lives on and the page says: {text}")
+
+
+def main():
+    manager, module, extension_dir, cli, desktop, samples, shots = sys.argv[1:8]
+    existing = extension_dir
+    while not os.path.isdir(existing):
+        existing = os.path.dirname(existing)
+    if not os.access(existing, os.W_OK):
+        print(f"skipped: {extension_dir} cannot be written, so {manager} cannot load the module")
+        return 77
+    display = start_display()
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    time.sleep(1)
+    run = Run(manager, module, extension_dir, cli, desktop, samples, shots)
+    app = None
+    try:
+        app = run.start()
+        dialog = check_page(run, app)
+        if manager != "nautilus":
+            check_edit(run, dialog)
+        check_damaged(run, app)
+        if manager != "nautilus":  # its GTK 4 context menu did not open under Xvfb here
+            check_export(run, app)
+        return 0
+    except Exception:
+        if app is not None:
+            dump(app)
+        screenshot(run.shots, f"{run.manager}-failure.png")
+        raise
+    finally:
+        run.close_own_children()
+        run.cleanup()
+        bus.terminate()
+        display.terminate()
+        shutil.rmtree(run.work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

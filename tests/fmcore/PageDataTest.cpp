@@ -1,0 +1,137 @@
+#include "shell/fmcore/ChildRun.h"
+#include "shell/fmcore/FmMenu.h"
+#include "shell/fmcore/MetadataReader.h"
+#include "shell/fmcore/PageData.h"
+
+#include "MainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const PageRow* FindRow(const PageData& data, const std::string& family, const std::string& group, const std::string& name)
+{
+    for (const PageFamily& f : data.families)
+        for (const PageGroup& g : f.groups)
+            for (const PageRow& row : g.rows)
+                if (f.title == family && g.title == group && row.name == name)
+                    return &row;
+    return nullptr;
+}
+
+TEST(PageData, TheToolsAnswerForACameraPhotoBecomesFamiliesGroupsAndRows)
+{
+    std::optional<ChildOutcome> outcome;
+    const auto run = StartChild(ShowArguments(TAGROVE_CLI, TAGROVE_TEST_DATA "/samples/cameras/Canon_40D.jpg"), {},
+                                [&](ChildOutcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(RunMainLoopUntil([&] { return outcome.has_value(); }, 20s));
+    ASSERT_EQ(FailureReason(*outcome, {}), "");
+
+    PageData data;
+    std::string error;
+    ASSERT_TRUE(ParseShowJson(outcome->output, data, error)) << error;
+    ASSERT_GE(data.families.size(), 2u);
+    EXPECT_EQ(data.families[0].title, "File");
+    EXPECT_EQ(data.families[1].title, "Exif");
+    const PageRow* make = FindRow(data, "Exif", "Image", "Make");
+    const PageRow* model = FindRow(data, "Exif", "Image", "Model");
+    ASSERT_TRUE(make && model);
+    EXPECT_EQ(make->value, "Canon");
+    EXPECT_EQ(model->value, "Canon EOS 40D");
+    for (const PageFamily& family : data.families) {
+        std::vector<std::string> titles;
+        for (const PageGroup& group : family.groups)
+            titles.push_back(group.title);
+        std::ranges::sort(titles);
+        EXPECT_EQ(std::ranges::adjacent_find(titles), titles.end()) << family.title << " lists a group twice";
+    }
+}
+
+TEST(PageData, EscapesBecomeUtf8AndTheListShowsValuesOnOneLine)
+{
+    const std::string json = R"([
+  {"file": "/p/a.jpg", "tags": [
+    {"family": "Exif", "group": "Image", "path": "/Exif/Image/Artist", "title": "Artist", "display": "Ren\u00e9 \ud83d\udcf7 \"Q\"\nline 2\t\\", "text": ""},
+    {"family": "Exif", "group": "Image", "path": "/Exif/Image/Copyright", "title": "Copyright", "display": "<undefined>", "text": ""},
+    {"family": "Xmp", "group": "Dublin Core", "path": "/Xmp/dc/title", "title": "Title", "display": "lone \udc00", "text": ""}]}
+])";
+    PageData data;
+    std::string error;
+    ASSERT_TRUE(ParseShowJson(json, data, error)) << error;
+    ASSERT_EQ(data.families.size(), 2u);
+    const PageRow& artist = data.families[0].groups[0].rows[0];
+    EXPECT_EQ(artist.value, "René 📷 \"Q\"\nline 2\t\\");
+    EXPECT_EQ(OneLineValue(artist.value), "René 📷 \"Q\" line 2 \\");
+    EXPECT_EQ(data.families[0].groups[0].rows[1].value, "<undefined>");
+    EXPECT_EQ(data.families[1].groups[0].title, "Dublin Core");
+    EXPECT_EQ(data.families[1].groups[0].rows[0].value, "lone \xEF\xBF\xBD");
+}
+
+TEST(PageData, AnswersThatAreNotOneImagesTagsAreRefusedWithAReason)
+{
+    const std::string tooDeep = std::string(100, '[') + std::string(100, ']');
+    const char* refused[] = {
+        "",
+        "[",
+        R"([{"file": "a", "tags": [)",
+        "[]",
+        R"([{"file": "a", "tags": []}, {"file": "b", "tags": []}])",
+        R"([{"file": "a"}])",
+        R"([{"file": "a", "tags": [{"family": "Exif", "group": "Image", "title": "Make"}]}])",
+        R"([{"file": "a", "tags": [{"family": 1, "group": "Image", "title": "Make", "display": "x"}]}])",
+        R"([{"file": "a\x", "tags": []}])",
+        "[{\"file\": \"a\nb\", \"tags\": []}]",
+        R"([{"file": "a", "tags": []}] trailing)",
+        tooDeep.c_str(),
+    };
+    for (const char* json : refused) {
+        PageData data;
+        std::string error;
+        EXPECT_FALSE(ParseShowJson(json, data, error)) << json;
+        EXPECT_FALSE(error.empty()) << json;
+    }
+    PageData empty;
+    std::string error;
+    EXPECT_TRUE(ParseShowJson(R"([{"file": "a", "tags": [], "extra": {"n": -1.5e3, "b": [true, false, null]}}])", empty, error))
+        << error;
+    EXPECT_TRUE(empty.families.empty());
+}
+
+std::optional<MetadataReading> ReadToEnd(const std::string& path, const ChildLimits& limits = {})
+{
+    std::optional<MetadataReading> reading;
+    const auto run = ReadMetadata(path, [&](const MetadataReading& r) { reading = r; }, limits);
+    RunMainLoopUntil([&] { return reading.has_value(); }, 20s);
+    return reading;
+}
+
+TEST(MetadataReader, ADamagedPhotoOrAHangingReaderGivesThePagesFailureText)
+{
+    g_setenv("TAGROVE_CLI", TAGROVE_CLI, TRUE);
+    const std::optional<MetadataReading> damaged = ReadToEnd(TAGROVE_TEST_DATA "/samples/bad/issue_1097_poc.crw");
+    ASSERT_TRUE(damaged);
+    EXPECT_TRUE(damaged->failure.starts_with("The metadata of issue_1097_poc.crw could not be read: ")) << damaged->failure;
+    EXPECT_EQ(damaged->failure.find("tagrove: "), std::string::npos) << damaged->failure;
+
+    const std::optional<MetadataReading> good = ReadToEnd(TAGROVE_TEST_DATA "/samples/cameras/Nikon_D70.jpg");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->failure, "");
+    EXPECT_FALSE(good->data.families.empty());
+
+    g_setenv("TAGROVE_CLI", TAGROVE_STAND_IN, TRUE);
+    const std::optional<MetadataReading> hanging = ReadToEnd("hang", {300ms, 1 << 20});
+    ASSERT_TRUE(hanging);
+    EXPECT_EQ(hanging->failure, "The metadata of hang could not be read: the reader gave no answer within 0.3 seconds");
+    const std::optional<MetadataReading> garbled = ReadToEnd("/p/photo.jpg");
+    ASSERT_TRUE(garbled);
+    EXPECT_TRUE(garbled->failure.starts_with("The metadata of photo.jpg could not be read: the reader's answer cannot be understood"))
+        << garbled->failure;
+    g_unsetenv("TAGROVE_CLI");
+}
+
+} // namespace
