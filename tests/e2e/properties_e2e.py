@@ -16,7 +16,7 @@ import time
 
 import pyatspi
 
-from e2e_support import TIMEOUT, dump, find, press, start_display, top_window, type_into, wait_for
+from e2e_support import TIMEOUT, dump, find, press, start_display, top_window, type_into, wait_for, walk
 
 ARTIST = "Ann Example"
 

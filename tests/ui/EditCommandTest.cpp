@@ -82,16 +82,22 @@ private slots:
         QCOMPARE(photo.ExivValue("Exif.Image.Artist"), QStringLiteral("Ann Example"));
     }
 
-    void aFailedSaveShowsItsBoxAndLeavesThePhotoAsItWas()
+    void aFailedSaveShowsItsBoxReopensTheEditorAndLeavesThePhotoAsItWas()
     {
         const PhotoCopy photo("formats/exiv2-canon-powershot-s40.crw");
         const QByteArray original = ReadAll(photo.Path());
         QString message;
-        ModalScript script({TypeArtistAndConfirm("Lost"), KeepMessage(message)});
+        QString shownAgain;
+        // The editor comes back with what was typed, so nothing is lost; Cancel then ends the command.
+        ModalScript script({TypeArtistAndConfirm("Lost"), KeepMessage(message), [&](QWidget& editor) {
+                                shownAgain = FindNamed<QLineEdit>(&editor, QStringLiteral("Artist"))->text();
+                                editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+                            }});
         QCOMPARE(RunEdit(Arguments{photo.Path()}), 0);
         QVERIFY(script.Done());
         QVERIFY2(message.startsWith(QStringLiteral("Tagrove Free|exiv2-canon-powershot-s40.crw could not be saved: ")),
                  qPrintable(message));
+        QCOMPARE(shownAgain, QStringLiteral("Lost"));
         QCOMPARE(ReadAll(photo.Path()), original);
     }
 
