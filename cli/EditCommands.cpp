@@ -3,6 +3,7 @@
 #include "cli/ImageSession.h"
 
 #include "core/TavVarDate.h"
+#include "image/TavComposites.h"
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
@@ -26,6 +27,19 @@ struct Assignment {
 struct Addition {
     uint32_t id;
     CTavVarPtr value;
+};
+
+// A composite item is written after the merge: its IPTC form may be repeated datasets, which
+// the merge would fold onto the first one.
+struct CompositeEdit {
+    const TavMwgComposite* composite;
+    std::string text;
+    bool append;
+};
+
+struct Edits {
+    std::vector<Addition> additions;
+    std::vector<CompositeEdit> composites;
 };
 
 bool ParseAssignments(Arguments args, std::vector<Assignment>& assignments)
@@ -70,11 +84,42 @@ const char* MissingBase(const CTavVar& value, const CTavVar* held)
     return nullptr;
 }
 
-// Applies one PATH=TEXT to the working copy (an empty text marks the tag for removal), or keeps
-// a PATH+=TEXT for adding after the merge.
-bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std::string& file, const Assignment& a,
-           std::vector<Addition>& additions)
+bool CheckComposite(const TavMwgComposite& composite, const std::string& file, const Assignment& a, Edits& edits)
 {
+    std::string error;
+    if (a.append && composite.kind != TavMwgKind::List) {
+        ReportError(file, a.path + ": only lists take +=");
+        return false;
+    }
+    if (!CheckCompositeItems(composite, a.append ? std::vector<std::string>{a.text} : CompositeItems(composite, a.text),
+                             &error)) {
+        ReportError(file, a.path + ": " + error);
+        return false;
+    }
+    edits.composites.push_back({&composite, a.text, a.append});
+    return true;
+}
+
+void WriteCompositeEdit(CTavMetadata& metadata, const CompositeEdit& edit)
+{
+    std::vector<std::string> items;
+    if (edit.append) {
+        items = ReadComposite(metadata, *edit.composite);
+        items.push_back(edit.text);
+    } else {
+        items = CompositeItems(*edit.composite, edit.text);
+    }
+    WriteComposite(metadata, *edit.composite, items);
+}
+
+// Applies one PATH=TEXT to the working copy (an empty text marks the tag for removal), or keeps
+// a PATH+=TEXT or a composite for writing after the merge.
+bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std::string& file, const Assignment& a,
+           Edits& edits)
+{
+    if (const TavMwgComposite* composite = FindMwgComposite(a.path))
+        return CheckComposite(*composite, file, a, edits);
+    std::vector<Addition>& additions = edits.additions;
     const CTagsRegNodeTag* tag = registry.FindTagNode(a.path);
     if (!tag) {
         ReportError(file, a.path + ": no such tag");
@@ -82,10 +127,6 @@ bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std
     }
     if (tag->GetFlags() & (TagReadOnly | TagInternal)) {
         ReportError(file, a.path + ": this tag cannot be written");
-        return false;
-    }
-    if (GetFamilyNumber(CTagsRegistryServer::GetNodeTagId(tag)) == TagFamilyXmp) {
-        ReportError(file, a.path + ": XMP properties are not written back");
         return false;
     }
     if (a.append)
@@ -116,17 +157,19 @@ ImageResult SetTags(const CTagsRegistryServer& registry, const std::string& file
     // Edits go to a working copy first, so that one bad pair leaves the image untouched.
     CTavMetadata working(*image->GetMetadata());
     working.SetAllStatus(EntryAsRead);
-    std::vector<Addition> additions;
+    Edits edits;
     bool allApplied = true;
     for (const Assignment& assignment : assignments)
-        allApplied = Apply(registry, working, file, assignment, additions) && allApplied;
+        allApplied = Apply(registry, working, file, assignment, edits) && allApplied;
     if (!allApplied) {
         ReportError(file, "nothing was written");
         return ImageResult::Failed;
     }
     image->GetMetadata()->MergeChanged(working);
-    for (const Addition& addition : additions)
+    for (const Addition& addition : edits.additions)
         image->GetMetadata()->AddEntry(addition.id, addition.value);
+    for (const CompositeEdit& edit : edits.composites)
+        WriteCompositeEdit(*image->GetMetadata(), edit);
     return WriteImageBack(*image, dryRun) ? ImageResult::Done : ImageResult::Failed;
 }
 

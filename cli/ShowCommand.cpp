@@ -3,6 +3,7 @@
 #include "cli/ImageSession.h"
 #include "cli/TextOutput.h"
 #include "image/EntryTitle.h"
+#include "image/TavComposites.h"
 
 #include "registry/TagsRegistry.h"
 
@@ -30,9 +31,15 @@ struct ShownTag {
     std::string text;
 };
 
+// Composite items show under a family and group of their own, which the registry does not hold.
+constexpr int32_t kCompositeFamily = 0;
+constexpr const char* kCompositeFamilyTitle = "Mwg";
+constexpr const char* kCompositeGroupTitle = "Composite";
+
 struct ShowOptions {
     ShowFormat format = ShowFormat::People;
     std::optional<int32_t> family;
+    bool composites = false;
     BatchOptions batch;
 };
 
@@ -93,6 +100,27 @@ std::vector<ShownTag> CollectShownTags(const CTavMetadata& metadata, std::option
     return shown;
 }
 
+void AddComposites(const CTavMetadata& metadata, std::vector<ShownTag>& shown)
+{
+    for (const TavMwgComposite& composite : MwgComposites()) {
+        const std::vector<std::string> items = ReadComposite(metadata, composite);
+        if (items.empty())
+            continue;
+        const std::string text = CompositeText(items);
+        shown.push_back({kCompositeFamily, 0, std::string(kMwgRoot) + composite.name, composite.name, text, text});
+    }
+}
+
+std::string FamilyTitle(const CTagsRegistryServer& registry, int32_t family)
+{
+    return family == kCompositeFamily ? kCompositeFamilyTitle : registry.GetTagTitle(static_cast<uint32_t>(family));
+}
+
+std::string GroupTitle(const CTagsRegistryServer& registry, uint32_t group)
+{
+    return group == 0 ? kCompositeGroupTitle : registry.GetTagTitle(group);
+}
+
 void PrintForPeople(const std::string& file, const std::vector<ShownTag>& tags)
 {
     FILE* out = ImageOut();
@@ -101,13 +129,13 @@ void PrintForPeople(const std::string& file, const std::vector<ShownTag>& tags)
     for (const ShownTag& tag : tags)
         width = std::max(width, DisplayWidth(tag.title));
     std::fprintf(out, "%s\n", OneLine(file).c_str());
-    int32_t family = 0;
-    uint32_t group = 0;
+    std::optional<int32_t> family;
+    std::optional<uint32_t> group;
     for (const ShownTag& tag : tags) {
         if (tag.family != family)
-            std::fprintf(out, "  %s\n", registry.GetTagTitle(static_cast<uint32_t>(family = tag.family)).c_str());
+            std::fprintf(out, "  %s\n", FamilyTitle(registry, *(family = tag.family)).c_str());
         if (tag.groupId != group)
-            std::fprintf(out, "    %s\n", OneLine(registry.GetTagTitle(group = tag.groupId)).c_str());
+            std::fprintf(out, "    %s\n", OneLine(GroupTitle(registry, *(group = tag.groupId))).c_str());
         std::fprintf(out, "      %s%s  %s\n", OneLine(tag.title).c_str(),
                     std::string(width - DisplayWidth(tag.title), ' ').c_str(), OneLine(tag.display).c_str());
     }
@@ -128,8 +156,8 @@ void PrintJson(const std::string& file, const std::vector<ShownTag>& tags)
     for (size_t i = 0; i < tags.size(); ++i) {
         const ShownTag& tag = tags[i];
         std::fprintf(out, "%s\n    {\"family\": %s, \"group\": %s, \"path\": %s, \"title\": %s, \"display\": %s, \"text\": %s}",
-                    i == 0 ? "" : ",", JsonString(registry.GetTagTitle(static_cast<uint32_t>(tag.family))).c_str(),
-                    JsonString(registry.GetTagTitle(tag.groupId)).c_str(), JsonString(tag.path).c_str(),
+                    i == 0 ? "" : ",", JsonString(FamilyTitle(registry, tag.family)).c_str(),
+                    JsonString(GroupTitle(registry, tag.groupId)).c_str(), JsonString(tag.path).c_str(),
                     JsonString(tag.title).c_str(), JsonString(tag.display).c_str(), JsonString(tag.text).c_str());
     }
     std::fprintf(out, "%s]}", tags.empty() ? "" : "\n  ");
@@ -160,6 +188,8 @@ bool ParseShowOptions(Arguments args, ShowOptions& options)
             options.format = ShowFormat::Tsv;
         } else if (args[i] == "--json") {
             options.format = ShowFormat::Json;
+        } else if (args[i] == "--mwg") {
+            options.composites = true;
         } else if (args[i] == "--family" && i + 1 < args.size()) {
             options.family = FamilyByName(args[++i]);
             if (!options.family) {
@@ -183,8 +213,10 @@ ImageResult ShowImage(const std::string& file, const ShowOptions& options)
     if (!image)
         return ImageResult::Failed;
     // The full export text only goes into JSON; it can be long (maker-note blobs).
-    const std::vector<ShownTag> tags =
+    std::vector<ShownTag> tags =
         CollectShownTags(*image->GetMetadata(), options.family, options.format == ShowFormat::Json);
+    if (options.composites)
+        AddComposites(*image->GetMetadata(), tags);
     if (options.format == ShowFormat::Tsv)
         PrintTsv(tags);
     else if (options.format == ShowFormat::Json)
@@ -200,7 +232,7 @@ int RunShow(Arguments args)
 {
     ShowOptions options;
     if (!ParseShowOptions(args, options)) {
-        std::fputs("usage: tagrove show [--tsv|--json] [--family File|Exif|Iptc|Xmp] [BATCH OPTIONS] IMAGE...\n",
+        std::fputs("usage: tagrove show [--tsv|--json] [--family File|Exif|Iptc|Xmp] [--mwg] [BATCH OPTIONS] IMAGE...\n",
                    stderr);
         return 2;
     }

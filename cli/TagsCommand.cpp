@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "registry/MwgComposites.h"
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
@@ -43,6 +44,50 @@ void PrintBelow(const CTagsRegistryServer& registry, const CTagsRegNode& node)
     }
 }
 
+const char* KindName(TavMwgKind kind)
+{
+    switch (kind) {
+    case TavMwgKind::List:
+        return "list";
+    case TavMwgKind::Rating:
+        return "rating";
+    case TavMwgKind::Date:
+        return "date";
+    default:
+        return "text";
+    }
+}
+
+// A composite's path, kind, forms (those it has, comma-separated) and description.
+void PrintComposite(const TavMwgComposite& composite)
+{
+    std::string forms;
+    for (const char* form : {composite.exifPath, composite.iptcPath, composite.iptcTimePath, composite.xmpPath}) {
+        if (form)
+            forms += (forms.empty() ? "" : ", ") + std::string(form);
+    }
+    std::printf("%s%s\t%s\t%s\t%s\n", std::string(kMwgRoot).c_str(), composite.name, KindName(composite.kind),
+                forms.c_str(), composite.description);
+}
+
+bool IsCompositePath(const std::string& path) { return path == "/Mwg" || path.starts_with(kMwgRoot); }
+
+int PrintComposites(const std::string& path)
+{
+    if (path.size() < kMwgRoot.size()) {
+        for (const TavMwgComposite& composite : MwgComposites())
+            PrintComposite(composite);
+        return 0;
+    }
+    const TavMwgComposite* composite = FindMwgComposite(path);
+    if (!composite) {
+        std::fprintf(stderr, "tagrove: no composite item at '%s'\n", path.c_str());
+        return 1;
+    }
+    PrintComposite(*composite);
+    return 0;
+}
+
 } // namespace
 
 int RunTags(Arguments args)
@@ -54,6 +99,8 @@ int RunTags(Arguments args)
     CTagsRegistryServer registry;
     BuildTagRegistry(registry);
     const std::string path = args.empty() ? "/" : std::string(args[0]);
+    if (IsCompositePath(path))
+        return PrintComposites(path);
     const CTagsRegNode* node = registry.FindNode(path);
     if (!node) {
         std::fprintf(stderr, "tagrove: no tag or group at '%s'\n", path.c_str());

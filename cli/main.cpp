@@ -21,10 +21,11 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"show", Tagrove::RunShow, "show [--tsv|--json] [--family File|Exif|Iptc|Xmp] IMAGE...\n"
-                               "                         show the metadata of images"},
+    {"show", Tagrove::RunShow, "show [--tsv|--json] [--family File|Exif|Iptc|Xmp] [--mwg] IMAGE...\n"
+                               "                         show the metadata of images (--mwg: and the composite items)"},
     {"set", Tagrove::RunSet, "set IMAGE PATH=TEXT... change tags (an empty TEXT removes the tag;\n"
-                             "                         PATH+=TEXT adds a keyword or other repeatable dataset)\n"
+                             "                         PATH+=TEXT adds a keyword or other repeatable dataset;\n"
+                             "                         /Mwg/NAME sets a composite item in all its forms)\n"
                              "  set PATH=TEXT... -- IMAGE...\n"
                              "                         change the same tags in many images"},
     {"clear", Tagrove::RunClear, "clear IMAGE...         remove all EXIF, IPTC and XMP metadata"},
@@ -34,7 +35,8 @@ constexpr Command kCommands[] = {
                                    "                         apply an exchange file to images\n"
                                    "  import --xml|--csv --each IMAGE...\n"
                                    "                         apply each image's own IMAGE.xml or IMAGE.txt"},
-    {"tags", Tagrove::RunTags, "tags [PATH]            list the known tags below PATH (all without one)"},
+    {"tags", Tagrove::RunTags, "tags [PATH]            list the known tags below PATH (all without one;\n"
+                               "                         /Mwg lists the composite items)"},
 };
 
 int PrintUsage(FILE* out)

@@ -240,7 +240,13 @@ bool CTavVarXmpText::SetText(std::string_view text, int32_t maxItems)
     return true;
 }
 
-int CTavVarXmpArray::Compare(const CTavVar&) const { return 0; }
+int CTavVarXmpArray::Compare(const CTavVar& other) const
+{
+    if (!IsClass(&other, ClassInfo))
+        return 0;
+    const auto& items = static_cast<const CTavVarXmpArray&>(other).m_items;
+    return m_items < items ? -1 : m_items == items ? 0 : 1;
+}
 
 bool CTavVarXmpArray::SetData(const void* data, int32_t dataSize, int32_t count, int)
 {
@@ -264,7 +270,19 @@ bool CTavVarXmpArray::GetText(std::string& out, int32_t) const
     return true;
 }
 
-// XMP arrays cannot be entered as text.
-bool CTavVarXmpArray::SetText(std::string_view, int32_t) { return true; }
+bool CTavVarXmpArray::SetText(std::string_view text, int32_t)
+{
+    m_items.clear();
+    if (text.empty())
+        return true;
+    constexpr std::string_view kSeparator = "; ";
+    for (size_t start = 0;;) {
+        const size_t end = text.find(kSeparator, start);
+        m_items.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return true;
+        start = end + kSeparator.size();
+    }
+}
 
 } // namespace TAVLib

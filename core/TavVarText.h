@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TAVLib {
@@ -57,7 +58,9 @@ private:
     std::string m_text;
 };
 
-// An XMP array property; never written back, so never valid, and not editable as text.
+// An XMP array property (bag, sequence or language alternative). Its text joins the items with
+// "; " and is split there when set; a language alternative's other languages are items "lang=LL text".
+// Written back through its items, never as raw bytes, so never valid.
 class CTavVarXmpArray final : public CTavVarCopyable<CTavVarXmpArray> {
     TAV_DECLARE_CLASS(CTavVarXmpArray, CTavVar)
 public:
@@ -72,6 +75,9 @@ public:
     bool GetData(void* buffer, int32_t bufferSize, int byteOrder) const override;
     bool GetText(std::string& out, int32_t maxItems) const override;
     bool SetText(std::string_view text, int32_t maxItems) override;
+
+    const std::vector<std::string>& GetItems() const { return m_items; }
+    void SetItems(std::vector<std::string> items) { m_items = std::move(items); }
 
 private:
     std::vector<std::string> m_items;

@@ -4,7 +4,12 @@
 #include "exchange/ExchangeText.h"
 #include "exchange/OccurrenceImport.h"
 #include "image/EntryTitle.h"
+#include "image/TavComposites.h"
 #include "image/TavMetadata.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace TAVLib {
 
@@ -14,7 +19,7 @@ constexpr std::string_view kHeader =
     "ExifExport ver = 2.0; program = Tagrove; ProgramVersion = 2.0; Firm = Corvane.\r\n";
 constexpr TagFamily kExportedFamilies[] = {TagFamilyFile, TagFamilyExif, TagFamilyIptc, TagFamilyXmp};
 // Lines of other paths (the header, file facts) are not imported.
-constexpr std::string_view kImportedMarkers[] = {"/Exif/", "/Iptc/", "/Xmp/"};
+constexpr std::string_view kImportedMarkers[] = {"/Exif/", "/Iptc/", "/Xmp/", kMwgRoot};
 constexpr std::string_view kLineBreaks = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -98,15 +103,39 @@ bool ExportedPathAndText(const MetadataEntry& entry, std::string& path, std::str
 
 void WriteLineBreaksAsSpaces(std::string& text) { FlattenLineBreaks(text); }
 
+// The items of the composite lines, by composite, in file order: lines of one list add up.
+using CompositeItemsMap = std::map<const TavMwgComposite*, std::vector<std::string>>;
+
+// Written after the tag lines, so that a composite's IPTC form is set occurrence by occurrence.
+void ApplyComposites(CTavMetadata& metadata, const CompositeItemsMap& composites, TavImportReport& report)
+{
+    for (const auto& [composite, items] : composites) {
+        std::string error;
+        if (ReadComposite(metadata, *composite) == items)
+            ++report.unchanged;
+        else if (WriteComposite(metadata, *composite, items, &error))
+            ++report.applied;
+        else
+            report.skipped.push_back({std::string(kMwgRoot) + composite->name, error});
+    }
+}
+
+// Unlisted XMP properties, the fields of a structure among them, are exported under paths that no
+// tag has as its own, though the field of a listed structure resolves to that structure's tag.
+bool IsUnlistedXmp(std::string_view path, const CTagsRegNodeTag* tag)
+{
+    return path.starts_with("/Xmp/") && (!tag || CTagsRegistryServer::GetNodePath(tag) != path);
+}
+
 void ApplyLine(CTavOccurrenceImport& import, const CsvPair& pair, TavImportReport& report)
 {
     const CTagsRegNodeTag* tag = FindImportedTag(pair.path);
-    if (!tag)
-        report.skipped.push_back({std::string(pair.path), pair.path.starts_with("/Xmp/") ? kSkipXmp : kSkipUnknownTag});
+    if (IsUnlistedXmp(pair.path, tag))
+        report.skipped.push_back({std::string(pair.path), kSkipUnlistedXmp});
+    else if (!tag)
+        report.skipped.push_back({std::string(pair.path), kSkipUnknownTag});
     else if (tag->GetFlags() & (TagReadOnly | TagInternal))
         report.skipped.push_back({std::string(pair.path), kSkipReadOnly});
-    else if (GetFamilyNumber(CTagsRegistryServer::GetNodeTagId(tag)) == TagFamilyXmp)
-        import.Skip(*tag, kSkipXmp);
     else
         import.Apply(*tag, pair.value);
 }
@@ -157,12 +186,19 @@ bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes, TavImpor
         fileBytes.remove_prefix(kByteOrderMark.size());
     report->exportHeader = fileBytes.starts_with(kHeader);
     CTavOccurrenceImport import(metadata, *report, WriteLineBreaksAsSpaces);
+    CompositeItemsMap composites;
     ForEachLine(fileBytes, [&](std::string_view line) {
         CsvPair pair;
-        if (ReadPair(line, pair))
-            ApplyLine(import, pair, *report);
+        if (!ReadPair(line, pair))
+            return;
+        if (const TavMwgComposite* composite = FindMwgComposite(pair.path)) {
+            std::ranges::move(CompositeItems(*composite, pair.value), std::back_inserter(composites[composite]));
+            return;
+        }
+        ApplyLine(import, pair, *report);
     });
     import.Finish();
+    ApplyComposites(metadata, composites, *report);
     return true;
 }
 

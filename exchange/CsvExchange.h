@@ -22,8 +22,8 @@ void WriteCsvFamily(const CTavMetadata& metadata, std::string& out, TagFamily fa
 // Without a container, the header alone.
 std::string BuildCsvExport(const CTavMetadata* metadata, std::vector<std::string>* flattenedTags = nullptr);
 
-// Applies the EXIF and IPTC lines of an exchange file (XMP lines are reported, not applied: XMP
-// is not written back) and tells what it did with each record in report. False, with nothing
+// Applies the EXIF, IPTC, XMP and composite lines of an exchange file (lines of unlisted XMP
+// properties are reported, not applied) and tells what it did with each record in report. False, with nothing
 // changed, for bytes that are not text.
 bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes, TavImportReport* report = nullptr);
 

@@ -39,7 +39,8 @@ struct TavImportReport {
 
 inline constexpr const char* kSkipUnknownTag = "no such tag";
 inline constexpr const char* kSkipReadOnly = "read-only tag";
-inline constexpr const char* kSkipXmp = "XMP is not written back";
+// Exported under its own name, but only the listed XMP properties are written.
+inline constexpr const char* kSkipUnlistedXmp = "unlisted XMP property, not written back";
 inline constexpr const char* kSkipUnparsable = "not a valid value for this tag";
 inline constexpr const char* kSkipMalformed = "no valid type or count";
 inline constexpr const char* kSkipBadEscape = "a backslash in the escaped value starts neither \\\\ nor \\xHH";

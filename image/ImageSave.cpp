@@ -2,8 +2,10 @@
 
 #include "core/TavVarPlain.h"
 #include "image/ImagingKit.h"
+#include "image/IptcCharset.h"
 #include "image/JpegResources.h"
 #include "image/PictureParts.h"
+#include "image/XmpWrite.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
 
@@ -110,6 +112,9 @@ std::string RawText(const Exiv2::Metadatum& datum)
         datum.copy(reinterpret_cast<Exiv2::byte*>(raw.data()), Exiv2::littleEndian);
     return raw;
 }
+
+// XMP datums have no raw bytes (the engine refuses to copy them): their text stands for them.
+std::string RawText(const Exiv2::Xmpdatum& datum) { return datum.toString(); }
 
 std::string RawText(const Exiv2::Value& value)
 {
@@ -290,10 +295,16 @@ bool DecodesAsWell(std::span<const uint8_t> original, std::span<const uint8_t> s
 // CIFF holds only the few EXIF tags the engine maps onto its records: no computed aperture, no GPS.
 bool HoldsComputedTags(const Exiv2::Image& image) { return image.imageType() != Exiv2::ImageType::crw; }
 
-// Nothing edits XMP, so the packet goes back as the file had it: the engine's own encoding drops
+// When nothing edits XMP, the packet goes back as the file had it: the engine's own encoding drops
 // a packet it could not parse and items such as an empty default language. Its Photoshop writer
 // encodes the data whatever it is told, so there the loss check has the last word.
 bool WritesXmpPacket(const Exiv2::Image& image) { return image.imageType() != Exiv2::ImageType::psd; }
+
+// An XMP edit encodes the packet anew, whose other properties the engine may shape differently.
+bool EditsXmp(const TavTouchedKeys& touched)
+{
+    return std::any_of(touched.begin(), touched.end(), [](const std::string& key) { return key.starts_with("Xmp."); });
+}
 
 } // namespace
 
@@ -362,7 +373,7 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
     m_engine->written.clear();
     m_engine->KeepOriginal();
     try {
-        std::map<std::string, uint32_t> exifKeys, iptcKeys;
+        std::map<std::string, uint32_t> exifKeys, iptcKeys, xmpKeys;
         std::set<uint32_t> ownValues;
         if (m_metadata) {
             ownValues = AddOwnValues();
@@ -377,18 +388,24 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             } else {
                 image.clearExifData();
             }
-            if (m_metadata->GetEntryCount(TagFamilyIptc) > 0)
+            if (m_metadata->GetEntryCount(TagFamilyIptc) > 0) {
                 iptcKeys = WriteFamily(*m_metadata, TagFamilyIptc, image.iptcData());
-            else
+                if (!iptcKeys.empty())
+                    iptcKeys.merge(DeclareUtf8Iptc(image.iptcData()));
+            } else {
                 image.clearIptcData();
+            }
+            xmpKeys = WriteXmpEntries(*m_metadata, image.xmpData());
         }
-        if (!m_engine->cleared && WritesXmpPacket(image))
-            image.writeXmpFromPacket(true);
+        // Edited XMP is encoded anew from the data; the flag outlives one save.
+        image.writeXmpFromPacket(!m_engine->cleared && xmpKeys.empty() && WritesXmpPacket(image));
         image.writeMetadata();
         AddTouched(m_engine->touched, exifKeys);
         AddTouched(m_engine->touched, iptcKeys);
+        AddTouched(m_engine->touched, xmpKeys);
         RecordExpected(image.exifData(), exifKeys, ownValues, m_engine->written);
         RecordExpected(image.iptcData(), iptcKeys, ownValues, m_engine->written);
+        RecordExpected(image.xmpData(), xmpKeys, ownValues, m_engine->written);
         Exiv2::BasicIo& io = image.io();
         io.open();
         const Exiv2::byte* saved = io.mmap();
@@ -402,7 +419,10 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         io.close();
         // The engine keeps the IPTC of a second Photoshop segment, which other readers find.
         if (image.iptcData().empty())
-            RemoveJpegIptcResources(bytes);
+            RemoveJpegResource(bytes, kIptcResource);
+        // A digest of the old IPTC would mark the new one as stale; no digest marks none.
+        if (!iptcKeys.empty() || image.iptcData().empty())
+            RemoveJpegResource(bytes, kIptcDigestResource);
     } catch (const Exiv2::AnyError& error) {
         return ResultOfEngineError(error.code());
     } catch (const std::exception&) {
@@ -462,11 +482,13 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
             return TAV_E_METADATA_WRITE;
         reread->readMetadata();
         for (const TavWrittenDatum& expected : m_engine->written) {
-            const bool iptc = expected.key.compare(0, 5, "Iptc.") == 0;
-            if (iptc ? ReadsBackAsWritten(reread->iptcData(), expected)
-                     : ReadsBackAsWritten(reread->exifData(), expected))
+            const bool iptc = expected.key.starts_with("Iptc.");
+            const bool xmp = expected.key.starts_with("Xmp.");
+            if (iptc  ? ReadsBackAsWritten(reread->iptcData(), expected)
+                : xmp ? ReadsBackAsWritten(reread->xmpData(), expected)
+                      : ReadsBackAsWritten(reread->exifData(), expected))
                 continue;
-            if (!iptc && ExifExceedsJpegSegment(*m_engine->image))
+            if (!iptc && !xmp && ExifExceedsJpegSegment(*m_engine->image))
                 return TAV_E_METADATA_TOOLARGE;
             return fail(TAV_E_METADATA_VERIFY,
                         CTagsRegistryServer::GetNodePath(GetTagRegistry()->FindTagNodeById(expected.id)));
@@ -483,7 +505,7 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
             if (!DecodesAsWell(original, bytes))
                 return fail(TAV_E_METADATA_LOSS, "a picture that decodes");
         } else if (m_engine->original) {
-            if (const std::string lost = m_engine->original->LostIn(saved, m_engine->touched, false); !lost.empty())
+            if (const std::string lost = m_engine->original->LostIn(saved, m_engine->touched, EditsXmp(m_engine->touched)); !lost.empty())
                 return fail(TAV_E_METADATA_LOSS, lost);
         }
     } catch (const std::exception&) {

@@ -16,7 +16,6 @@ constexpr uint8_t kEndOfImage = 0xD9;
 constexpr uint8_t kApp13 = 0xED;
 constexpr std::string_view kPhotoshop{"Photoshop 3.0\0", 14};
 constexpr std::string_view kResourceSignature = "8BIM";
-constexpr uint16_t kIptcResource = 0x0404;
 
 uint32_t ReadBigEndian(const uint8_t* p, int bytes)
 {
@@ -26,9 +25,9 @@ uint32_t ReadBigEndian(const uint8_t* p, int bytes)
     return value;
 }
 
-// The segment's resources without the IPTC one, or nothing when they do not parse (the segment
+// The segment's resources without the removed one, or nothing when they do not parse (the segment
 // then stays as it is).
-std::optional<std::vector<uint8_t>> ResourcesWithoutIptc(const uint8_t* data, size_t size)
+std::optional<std::vector<uint8_t>> ResourcesWithout(const uint8_t* data, size_t size, uint16_t removed)
 {
     std::vector<uint8_t> kept;
     size_t pos = 0;
@@ -50,7 +49,7 @@ std::optional<std::vector<uint8_t>> ResourcesWithoutIptc(const uint8_t* data, si
             return std::nullopt;
         next += length + (length % 2);
         next = std::min(next, size);
-        if (id != kIptcResource)
+        if (id != removed)
             kept.insert(kept.end(), data + pos, data + next);
         pos = next;
     }
@@ -64,7 +63,7 @@ bool IsPhotoshopSegment(const uint8_t* payload, size_t size)
 
 } // namespace
 
-void RemoveJpegIptcResources(std::vector<uint8_t>& jpeg)
+void RemoveJpegResource(std::vector<uint8_t>& jpeg, uint16_t resource)
 {
     if (jpeg.size() < 4 || jpeg[0] != kMarker || jpeg[1] != kStartOfImage)
         return;
@@ -79,7 +78,7 @@ void RemoveJpegIptcResources(std::vector<uint8_t>& jpeg)
         const size_t payloadSize = end - pos - 4;
         std::optional<std::vector<uint8_t>> kept;
         if (jpeg[pos + 1] == kApp13 && IsPhotoshopSegment(payload, payloadSize))
-            kept = ResourcesWithoutIptc(payload + kPhotoshop.size(), payloadSize - kPhotoshop.size());
+            kept = ResourcesWithout(payload + kPhotoshop.size(), payloadSize - kPhotoshop.size(), resource);
         if (!kept) {
             out.insert(out.end(), jpeg.begin() + static_cast<long>(pos), jpeg.begin() + static_cast<long>(end));
         } else if (!kept->empty()) {

@@ -421,6 +421,14 @@ std::optional<uint16_t> FindXmpPropertyNumber(int32_t index, std::string_view pr
     return row != rows.end() ? std::optional(row->number) : std::nullopt;
 }
 
+const char* XmpPropertyName(int32_t index, uint16_t number)
+{
+    if (!XmpNamespacePrefix(index))
+        return nullptr;
+    std::span<const TavXmpRow> rows = kNamespaces[index - 1].rows;
+    return number < rows.size() ? rows[number].property : nullptr;
+}
+
 uint16_t GetXmpPropertyNumber(int32_t index, std::string_view property)
 {
     return FindXmpPropertyNumber(index, property).value_or(0);

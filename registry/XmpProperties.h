@@ -42,5 +42,7 @@ uint16_t GetXmpPropertyNumber(int32_t index, std::string_view property);
 // The number of a property the namespace's table holds; nothing for other names (for which
 // GetXmpPropertyNumber's 0 would name a different property).
 std::optional<uint16_t> FindXmpPropertyNumber(int32_t index, std::string_view property);
+// The property name of a number, or nullptr when the namespace has no such row.
+const char* XmpPropertyName(int32_t index, uint16_t number);
 
 } // namespace TAVLib

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -209,7 +210,7 @@ TEST_F(CommandLine, SetAddsKeywordsOnlyToRepeatableDatasets)
     EXPECT_NE(refused.err.find("only repeatable IPTC datasets take +="), std::string::npos);
 }
 
-// A user sees what an import did, XMP records read but not written among it.
+// A user sees what an import did; XMP records are applied like the others.
 TEST_F(CommandLine, ImportTellsWhatItAppliedLeftAndSkipped)
 {
     const std::string photo = Photo("photo.jpg");
@@ -223,10 +224,11 @@ TEST_F(CommandLine, ImportTellsWhatItAppliedLeftAndSkipped)
     const Outcome run = Tagrove({"import", "--csv", file, photo});
 
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("skipped /Xmp/Dublin Core Schema/Format: XMP is not written back"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("XMP is not written back"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("skipped /Exif/Image/NoSuchTag: no such tag"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(": 1 records applied, "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(" unchanged, 2 skipped, 0 entries removed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": 2 records applied, "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" unchanged, 1 skipped, 0 entries removed"), std::string::npos) << run.err;
+    EXPECT_NE(OutputOf("exiv2 -PXkv '" + photo + "'").find("image/jpeg"), std::string::npos);
 }
 
 TEST_F(CommandLine, AnImportWithNothingToApplyLeavesTheImageAsItIs)
@@ -600,6 +602,17 @@ TEST_F(CommandLine, ABatchThatTakesLongPrintsNoProgressWhereStandardErrorIsNoTer
 
 namespace {
 
+// One space between the columns of the exiv2 tool's output, whose widths vary.
+std::string Squeezed(const std::string& text)
+{
+    std::string squeezed;
+    for (char c : text) {
+        if (c != ' ' || squeezed.empty() || squeezed.back() != ' ')
+            squeezed += c;
+    }
+    return squeezed;
+}
+
 // A tagrove run whose standard output and error go into one pipe that the test reads or closes.
 struct PipedRun {
     pid_t pid = -1;
@@ -637,6 +650,54 @@ std::vector<std::string> TemporariesIn(const std::string& folder)
 }
 
 } // namespace
+
+TEST_F(CommandLine, CompositeItemsAreListedSetInEveryFormAndShownOnlyWhenAsked)
+{
+    const Outcome tags = Tagrove({"tags", "/Mwg"});
+    ASSERT_EQ(tags.status, 0);
+    EXPECT_EQ(std::count(tags.out.begin(), tags.out.end(), '\n'), 11);
+    EXPECT_NE(tags.out.find("/Mwg/Creator\tlist\t/Exif/Image/Artist, /Iptc/Application/Byline, "
+                            "/Xmp/Dublin Core Schema/Creator\t"),
+              std::string::npos)
+        << tags.out;
+
+    const std::string one = Photo("one.jpg");
+    const std::string two = Photo("two.jpg");
+    const Outcome set = Tagrove({"set", "/Mwg/Creator=Ann Other", "/Mwg/Keywords+=beach", "/Mwg/Keywords+=sand, dunes",
+                                 "/Mwg/Rating=5", "--", one, two});
+    ASSERT_EQ(set.status, 0) << set.err;
+    for (const std::string& photo : {one, two}) {
+        const std::string engine = Squeezed(OutputOf("exiv2 -PEIXkv '" + photo + "'"));
+        for (const char* line : {"Exif.Image.Artist Ann Other",
+                                 "Iptc.Application2.Byline Ann Other",
+                                 "Xmp.dc.creator Ann Other",
+                                 "Iptc.Application2.Keywords sand, dunes",
+                                 "Xmp.dc.subject sunset, beach, sand, dunes",
+                                 "Xmp.xmp.Rating 5"})
+            EXPECT_NE(engine.find(line), std::string::npos) << line << "\n" << engine;
+    }
+    EXPECT_EQ(Tagrove({"show", "--tsv", one}).out.find("/Mwg/"), std::string::npos);
+    EXPECT_NE(Tagrove({"show", "--tsv", "--mwg", one}).out.find("/Mwg/Keywords\tKeywords\tsunset; beach; sand, dunes\n"),
+              std::string::npos);
+
+    const Outcome refused = Tagrove({"set", one, "/Mwg/Rating=7", "/Mwg/Title=never"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("/Mwg/Rating: a rating is a whole number from 0 to 5"), std::string::npos) << refused.err;
+    EXPECT_EQ(OutputOf("exiv2 -PXkv '" + one + "'").find("never"), std::string::npos);
+}
+
+TEST_F(CommandLine, CsvImportSetsCompositeItems)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string file = folder.Write("mwg.txt", "\"/Mwg/Title\", \"Dusk\"\r\n\"/Mwg/Keywords\", \"Zoë\"\r\n"
+                                                     "\"/Mwg/Keywords\", \"東京; sea\"\r\n\"/Mwg/Rating\", \"9\"\r\n");
+    const Outcome run = Tagrove({"import", "--csv", file, photo});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("skipped /Mwg/Rating: a rating"), std::string::npos) << run.err;
+    const std::string engine = Squeezed(OutputOf("exiv2 -PXkv '" + photo + "'"));
+    EXPECT_NE(engine.find("Xmp.dc.subject Zoë, 東京, sea"), std::string::npos) << engine;
+    EXPECT_NE(engine.find("Xmp.dc.title lang=\"x-default\" Dusk"), std::string::npos) << engine;
+}
 
 // Each run is interrupted once a temporary file exists, so the signal lands in the middle of writes.
 TEST_F(CommandLine, BatchesInterruptedByASignalLeaveNoTemporaryFile)

@@ -72,7 +72,8 @@ TEST_F(CsvRoundTrip, LeavesEveryEntryAsReadWhenNothingWasEdited)
     EXPECT_EQ(States(*image), before);
     EXPECT_EQ(report.applied, 0);
     EXPECT_EQ(report.removed, 0);
-    EXPECT_EQ(report.unchanged, 4);
+    // The XMP record among them.
+    EXPECT_EQ(report.unchanged, 5);
 }
 
 TEST_F(CsvImport, ReadsEachLineAsPathThenValue)
@@ -108,24 +109,23 @@ TEST_F(CsvImport, ReadsEachLineAsPathThenValue)
 }
 
 // Saving would not write them; the report says so instead of counting them as applied.
-TEST_F(CsvImport, SkipsReadOnlyInternalAndXmpRecordsAndSaysWhy)
+TEST_F(CsvImport, SkipsReadOnlyInternalUnknownAndUnparsableRecordsAndSaysWhy)
 {
     const CTavMetadataPtr image = Loaded({{kSamplesPerPixel, Short(3)}});
     TavImportReport report;
 
     ASSERT_TRUE(ApplyCsvImport(*image,
                                "\"/Exif/Image/SamplesPerPixel\", \"4\"\r\n\"/Exif/Image/StripOffsets\", \"7\"\r\n"
-                               "\"/Xmp/dc/Title\", \"x\"\r\n\"/Exif/Image/NoSuchTag\", \"1\"\r\n\"/Exif/Image/Orientation\", \"x\"",
+                               "\"/Exif/Image/NoSuchTag\", \"1\"\r\n\"/Exif/Image/Orientation\", \"x\"",
                                &report));
 
     EXPECT_EQ(States(*image), (std::vector<EntryState>{{kSamplesPerPixel, "3", EntryAsRead}}));
-    ASSERT_EQ(report.skipped.size(), 5u);
+    ASSERT_EQ(report.skipped.size(), 4u);
     EXPECT_EQ(report.skipped[0].reason, kSkipReadOnly);
     EXPECT_EQ(report.skipped[1].reason, kSkipReadOnly);
-    EXPECT_EQ(report.skipped[2].reason, kSkipXmp);
-    EXPECT_EQ(report.skipped[3].reason, kSkipUnknownTag);
-    EXPECT_EQ(report.skipped[4].path, "/Exif/Image/Orientation");
-    EXPECT_EQ(report.skipped[4].reason, kSkipUnparsable);
+    EXPECT_EQ(report.skipped[2].reason, kSkipUnknownTag);
+    EXPECT_EQ(report.skipped[3].path, "/Exif/Image/Orientation");
+    EXPECT_EQ(report.skipped[3].reason, kSkipUnparsable);
     EXPECT_EQ(report.applied, 0);
 }
 

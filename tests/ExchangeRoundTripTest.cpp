@@ -23,7 +23,9 @@ using ApplyImport = std::function<bool(CTavMetadata&, std::string_view)>;
 // Records that a rewrite changes by design: the file facts; offsets (of strips, tiles, previews),
 // which the writer recomputes;
 // the TIFF copies of the XMP and IPTC blocks, which it regenerates from those; the compression
-// tag it adds when it stores the thumbnail again; the TIFF layout tag it leaves out of JPEGs.
+// tag it adds when it stores the thumbnail again; the TIFF layout tag it leaves out of JPEGs; the
+// UTF-8 declaration that IPTC text beyond ASCII gets when the IPTC is written (the text itself
+// reads the same, undeclared Latin-1 before and declared UTF-8 after).
 // The engine leaves empty XMP properties out when it writes the packet.
 bool ChangesWithEveryWrite(const std::string& record)
 {
@@ -32,7 +34,8 @@ bool ChangesWithEveryWrite(const std::string& record)
     for (const char* path : {"\"/File/", ">/File/", "Offset<", "Offset\"", "Offsets<", "Offsets\"",
                              "/Nikon3MN/Preview<", "/Nikon3MN/Preview\"", "Preview/JPEGInterchangeFormat<",
                              "Preview/JPEGInterchangeFormat\"", "/Exif/Image/XMLPacket", "/Exif/Image/IPTC-NAA",
-                             "/Exif/Thumbnail/Compression", "/Exif/Image/PhotometricInterpretation"}) {
+                             "/Exif/Thumbnail/Compression", "/Exif/Image/PhotometricInterpretation",
+                             "/Iptc/Envelope/CodedCharacterSet"}) {
         if (record.find(path) != std::string::npos)
             return true;
     }

@@ -237,17 +237,22 @@ TEST(XmpArray, RefusesMissingItemsOrShortText)
     EXPECT_EQ(Text(array), "");
 }
 
-TEST(XmpArray, IgnoresTextInputAndRawOutput)
+TEST(XmpArray, TextIsSplitIntoItemsAtItsSeparatorAndThereIsNoRawOutput)
 {
     CTavVarXmpArray array;
     const std::vector<std::string> items{"x", "y"};
     array.SetData(items.data(), 16, 2, TavLittleEndian);
-    EXPECT_TRUE(array.SetText("p; q", 0));
-    EXPECT_EQ(Text(array), "x; y");
+    EXPECT_TRUE(array.SetText("p; q,r;s", 0));
+    EXPECT_EQ(array.GetItems(), (std::vector<std::string>{"p", "q,r;s"}));
+    EXPECT_TRUE(array.SetText("", 0));
+    EXPECT_TRUE(array.GetItems().empty());
     EXPECT_FALSE(array.IsValid());
     char buffer[32];
     EXPECT_FALSE(array.GetData(buffer, sizeof buffer, TavLittleEndian));
+    CTavVarXmpArray other;
+    other.SetItems({"p"});
     EXPECT_EQ(array.Compare(array), 0);
+    EXPECT_NE(array.Compare(other), 0);
 }
 
 TEST(XmpArray, CloneCopiesAllItems)

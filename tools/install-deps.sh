@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    libexiv2-dev exiv2
+    libexiv2-dev exiv2 libimage-exiftool-perl
     libjpeg62-turbo-dev libtiff-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libtinyxml2-dev libxml2-utils
@@ -19,7 +19,7 @@ packages=(
 )
 for option in "$@"; do
     case $option in
-        --bench) packages+=(libimage-exiftool-perl hyperfine linux-perf) ;;
+        --bench) packages+=(hyperfine linux-perf) ;;
         --deb) packages+=(dpkg-dev file lintian appstream man-db bash-completion xdg-utils libglib2.0-bin) ;;
         *) echo "usage: tools/install-deps.sh [--bench] [--deb]" >&2; exit 2 ;;
     esac

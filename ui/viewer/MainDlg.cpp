@@ -1,6 +1,7 @@
 #include "ui/viewer/MainDlg.h"
 
 #include "image/SaveInPlace.h"
+#include "image/TavComposites.h"
 #include "ui/editor/EditMetadataPropertyDlg.h"
 #include "ui/viewer/PropertyModel.h"
 #include "ui/viewer/PropertyTree.h"
@@ -167,6 +168,7 @@ bool CMainDlg::SaveEdits()
     if (!m_image->GetMetadata())
         m_image->SetMetadata(MakeTav<CTavMetadata>());
     m_image->GetMetadata()->MergeChanged(m_workingCopy);
+    FollowExifEdits(*m_image->GetMetadata(), m_workingCopy);
     if (m_settings.createMissingThumbnail)
         AddMissingThumbnail();
     std::string reason;

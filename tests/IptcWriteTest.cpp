@@ -1,0 +1,72 @@
+// Written IPTC text is UTF-8, declared as such when any text needs it, and the old digest of the
+// IPTC block does not survive a change that makes it stale.
+#include "EngineFixture.h"
+
+using namespace TAVLib;
+
+namespace {
+
+using IptcWrite = EngineFixture;
+
+constexpr const char* kUtf8Declaration = "String \x1B%G";
+
+int DigestCount(const std::string& path)
+{
+    const std::string bytes = ReadWholeFile(path);
+    const std::string digest("8BIM\x04\x25", 6);
+    int count = 0;
+    for (size_t at = bytes.find(digest); at != std::string::npos; at = bytes.find(digest, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(IptcWrite, NonAsciiTextIsDeclaredUtf8AndUndeclaredLatin1TextIsConvertedToIt)
+{
+    const std::string path = Fixture({"set Iptc.Application2.Caption String Caf\xE9 cr\xE8me"});
+    const CTavImagePtr image = Loaded(path);
+    ASSERT_TRUE(Set(*image, "/Iptc/Application/City", "Zoë"));
+    SaveInPlace(*image);
+
+    const auto after = EngineValues(path, "I");
+    EXPECT_EQ(after.at("Iptc.Envelope.CharacterSet"), kUtf8Declaration);
+    EXPECT_EQ(after.at("Iptc.Application2.City"), "String Zoë");
+    EXPECT_EQ(after.at("Iptc.Application2.Caption"), "String Café crème");
+    EXPECT_EQ(after.at("Iptc.Application2.Keywords"), "String sunset");
+}
+
+TEST_F(IptcWrite, AsciiTextNeedsNoDeclarationAndDeclaredUtf8TextStaysAsItIs)
+{
+    const std::string ascii = Fixture({});
+    CTavImagePtr image = Loaded(ascii);
+    ASSERT_TRUE(Set(*image, "/Iptc/Application/City", "Nice"));
+    SaveInPlace(*image);
+    EXPECT_FALSE(EngineValues(ascii, "I").contains("Iptc.Envelope.CharacterSet"));
+
+    const std::string declared =
+        Fixture({"set Iptc.Envelope.CharacterSet String \x1B%G", "set Iptc.Application2.Caption String 東京"});
+    image = Loaded(declared);
+    ASSERT_TRUE(Set(*image, "/Iptc/Application/City", "Zoë"));
+    SaveInPlace(*image);
+    const auto after = EngineValues(declared, "I");
+    EXPECT_EQ(after.at("Iptc.Envelope.CharacterSet"), kUtf8Declaration);
+    EXPECT_EQ(after.at("Iptc.Application2.Caption"), "String 東京");
+    EXPECT_EQ(after.at("Iptc.Application2.City"), "String Zoë");
+}
+
+TEST_F(IptcWrite, AnIptcChangeRemovesTheStaleDigestAndOtherChangesKeepIt)
+{
+    const std::string path = Fixture({}, TAGROVE_SAMPLES "/xmp-iptc/BlueSquare.jpg");
+    ASSERT_EQ(DigestCount(path), 1);
+    CTavImagePtr image = Loaded(path);
+    ASSERT_TRUE(Set(*image, "/Exif/Image/Artist", "Ann Other"));
+    SaveInPlace(*image);
+    EXPECT_EQ(DigestCount(path), 1);
+
+    image = Loaded(path);
+    ASSERT_TRUE(Set(*image, "/Iptc/Application/City", "Nice"));
+    SaveInPlace(*image);
+    EXPECT_EQ(DigestCount(path), 0);
+    EXPECT_EQ(EngineValues(path, "I").at("Iptc.Application2.City"), "String Nice");
+}
