@@ -30,16 +30,6 @@ ModalScript::Handler TypeArtistAndConfirm(const char* artist)
     };
 }
 
-ModalScript::Handler KeepMessage(QString& text)
-{
-    return [&text](QWidget& modal) {
-        auto* box = qobject_cast<QMessageBox*>(&modal);
-        QVERIFY(box);
-        text = box->windowTitle() + QLatin1Char('|') + box->text();
-        box->accept();
-    };
-}
-
 QByteArray ReadAll(const std::string& path)
 {
     QFile file(QString::fromStdString(path));

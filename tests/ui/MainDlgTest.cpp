@@ -87,16 +87,6 @@ ModalScript::Handler RejectEditor()
     };
 }
 
-ModalScript::Handler KeepMessage(QString& text)
-{
-    return [&text](QWidget& modal) {
-        auto* box = qobject_cast<QMessageBox*>(&modal);
-        QVERIFY(box);
-        text = box->windowTitle() + QLatin1Char('|') + box->text();
-        box->accept();
-    };
-}
-
 // Presses "Edit Exif/Iptc" and answers the dialogs that follow.
 bool EditThrough(CMainDlg& page, QList<ModalScript::Handler> handlers)
 {

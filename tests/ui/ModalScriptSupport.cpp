@@ -1,6 +1,8 @@
 #include "ModalScriptSupport.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTest>
 
 void ModalScript::Poll()
 {
@@ -9,4 +11,14 @@ void ModalScript::Poll()
         return;
     m_last = modal;
     m_handlers.takeFirst()(*modal);
+}
+
+ModalScript::Handler KeepMessage(QString& text)
+{
+    return [&text](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        QVERIFY(box);
+        text = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->accept();
+    };
 }

@@ -28,3 +28,6 @@ private:
     QPointer<QWidget> m_last;
     QTimer m_poll;
 };
+
+// Keeps a message box's "caption|text" and closes it.
+ModalScript::Handler KeepMessage(QString& text);
