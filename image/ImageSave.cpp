@@ -4,6 +4,7 @@
 #include "image/ImagingKit.h"
 #include "image/IptcCharset.h"
 #include "image/JpegResources.h"
+#include "image/JpegSegments.h"
 #include "image/PictureParts.h"
 #include "image/XmpWrite.h"
 #include "registry/ExifGroups.h"
@@ -466,6 +467,17 @@ TavResult CTavImage::Save(const std::string& path)
     return output.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
+// Parsing XMP costs the engine several times what the rest of a JPEG's metadata does. A packet that
+// the save carried over byte for byte would parse as before, so the re-read may leave it out.
+std::optional<std::vector<uint8_t>> CTavImage::HeadWithoutKeptPacket(std::span<const uint8_t> bytes) const
+{
+    const std::optional<CTavValueCensus>& original = m_engine->original;
+    if (m_engine->cleared || !original || original->XmpPacket().empty() || EditsXmp(m_engine->touched) ||
+        m_engine->image->imageType() != Exiv2::ImageType::jpeg)
+        return std::nullopt;
+    return JpegHeadWithoutXmp(bytes, original->XmpPacket());
+}
+
 TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* detail) const
 {
     if (!m_engine)
@@ -476,8 +488,10 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
         return result;
     };
     try {
+        const std::optional<std::vector<uint8_t>> head = HeadWithoutKeptPacket(bytes);
+        const std::span<const uint8_t> readBack = head ? std::span<const uint8_t>(*head) : bytes;
         std::unique_ptr<Exiv2::Image> reread(
-            Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size())).release());
+            Exiv2::ImageFactory::open(readBack.data(), static_cast<long>(readBack.size())).release());
         if (!reread)
             return TAV_E_METADATA_WRITE;
         reread->readMetadata();
@@ -496,7 +510,9 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
         const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
         if (const std::string missing = MissingPicture(original, bytes); !missing.empty())
             return fail(TAV_E_METADATA_LOSS, missing);
-        const CTavValueCensus saved = CTavValueCensus::Of(*reread);
+        CTavValueCensus saved = CTavValueCensus::Of(*reread);
+        if (head)
+            saved.TakeXmpFrom(*m_engine->original);
         if (m_engine->cleared) {
             if (const std::string remaining = saved.Remaining(); !remaining.empty())
                 return fail(TAV_E_METADATA_REMAINS, remaining);

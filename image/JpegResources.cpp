@@ -1,5 +1,7 @@
 #include "image/JpegResources.h"
 
+#include "image/JpegSegments.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -10,9 +12,6 @@ namespace TAVLib {
 namespace {
 
 constexpr uint8_t kMarker = 0xFF;
-constexpr uint8_t kStartOfImage = 0xD8;
-constexpr uint8_t kStartOfScan = 0xDA;
-constexpr uint8_t kEndOfImage = 0xD9;
 constexpr uint8_t kApp13 = 0xED;
 constexpr std::string_view kPhotoshop{"Photoshop 3.0\0", 14};
 constexpr std::string_view kResourceSignature = "8BIM";
@@ -65,31 +64,34 @@ bool IsPhotoshopSegment(const uint8_t* payload, size_t size)
 
 void RemoveJpegResource(std::vector<uint8_t>& jpeg, uint16_t resource)
 {
-    if (jpeg.size() < 4 || jpeg[0] != kMarker || jpeg[1] != kStartOfImage)
+    const TavJpegHead head = WalkJpegHead(jpeg);
+    // Most files hold no such resource: they are left without a copy.
+    std::vector<std::pair<const TavJpegSegment*, std::vector<uint8_t>>> rewritten;
+    for (const TavJpegSegment& segment : head.segments) {
+        const std::span<const uint8_t> payload = PayloadOf(jpeg, segment);
+        if (segment.marker != kApp13 || !IsPhotoshopSegment(payload.data(), payload.size()))
+            continue;
+        std::optional<std::vector<uint8_t>> kept =
+            ResourcesWithout(payload.data() + kPhotoshop.size(), payload.size() - kPhotoshop.size(), resource);
+        if (kept && (kept->empty() || kept->size() != payload.size() - kPhotoshop.size()))
+            rewritten.emplace_back(&segment, std::move(*kept));
+    }
+    if (rewritten.empty())
         return;
-    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
-    size_t pos = 2;
-    while (pos + 4 <= jpeg.size() && jpeg[pos] == kMarker && jpeg[pos + 1] != kStartOfScan &&
-           jpeg[pos + 1] != kEndOfImage) {
-        const size_t end = pos + 2 + ReadBigEndian(&jpeg[pos + 2], 2);
-        if (end > jpeg.size() || end < pos + 4)
-            break;
-        const uint8_t* payload = &jpeg[pos + 4];
-        const size_t payloadSize = end - pos - 4;
-        std::optional<std::vector<uint8_t>> kept;
-        if (jpeg[pos + 1] == kApp13 && IsPhotoshopSegment(payload, payloadSize))
-            kept = ResourcesWithout(payload + kPhotoshop.size(), payloadSize - kPhotoshop.size(), resource);
-        if (!kept) {
-            out.insert(out.end(), jpeg.begin() + static_cast<long>(pos), jpeg.begin() + static_cast<long>(end));
-        } else if (!kept->empty()) {
-            const size_t length = 2 + kPhotoshop.size() + kept->size();
+    std::vector<uint8_t> out;
+    out.reserve(jpeg.size());
+    size_t copied = 0;
+    for (const auto& [segment, kept] : rewritten) {
+        out.insert(out.end(), jpeg.begin() + static_cast<long>(copied), jpeg.begin() + static_cast<long>(segment->start));
+        if (!kept.empty()) {
+            const size_t length = 2 + kPhotoshop.size() + kept.size();
             out.insert(out.end(), {kMarker, kApp13, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
             out.insert(out.end(), kPhotoshop.begin(), kPhotoshop.end());
-            out.insert(out.end(), kept->begin(), kept->end());
+            out.insert(out.end(), kept.begin(), kept.end());
         }
-        pos = end;
+        copied = segment->end;
     }
-    out.insert(out.end(), jpeg.begin() + static_cast<long>(pos), jpeg.end());
+    out.insert(out.end(), jpeg.begin() + static_cast<long>(copied), jpeg.end());
     jpeg = std::move(out);
 }
 

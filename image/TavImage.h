@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,7 @@ private:
     // Returns whether it changed the file's thumbnail.
     bool WriteThumbnail();
     bool HoldsComputedAperture() const;
+    std::optional<std::vector<uint8_t>> HeadWithoutKeptPacket(std::span<const uint8_t> bytes) const;
     // The values a save adds by itself where the format holds them; never the user's.
     std::set<uint32_t> AddOwnValues();
 

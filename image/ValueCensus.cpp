@@ -1,6 +1,7 @@
 #include "image/ValueCensus.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -152,6 +153,16 @@ std::string CTavValueCensus::LostIn(const CTavValueCensus& saved, const TavTouch
     const bool packetLost = !xmpTouched && !HasXmpProperties() && !m_xmpPacket.empty() &&
                             saved.m_xmpPacket != m_xmpPacket;
     return Describe(counts, packetLost);
+}
+
+void CTavValueCensus::TakeXmpFrom(const CTavValueCensus& source)
+{
+    std::erase_if(m_items, [](const Item& item) { return item.kind == Xmp; });
+    const auto middle = static_cast<std::ptrdiff_t>(m_items.size());
+    std::copy_if(source.m_items.begin(), source.m_items.end(), std::back_inserter(m_items),
+                 [](const Item& item) { return item.kind == Xmp; });
+    std::inplace_merge(m_items.begin(), m_items.begin() + middle, m_items.end());
+    m_xmpPacket = source.m_xmpPacket;
 }
 
 bool CTavValueCensus::HasXmpProperties() const

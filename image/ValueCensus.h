@@ -33,6 +33,11 @@ public:
     // that holds picture data are image structure, not metadata.
     std::string Remaining() const;
 
+    const std::string& XmpPacket() const { return m_xmpPacket; }
+    // Takes the XMP of another census, for a re-read that left out a packet which holds the other's
+    // byte for byte: the engine would parse it as it did before.
+    void TakeXmpFrom(const CTavValueCensus& source);
+
 private:
     enum Kind { Exif, MakerNote, Iptc, Xmp, KindCount };
     struct Item {

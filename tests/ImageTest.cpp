@@ -427,6 +427,33 @@ TEST_F(ImageFixture, ASavedResultLackingValuesNobodyRemovedIsRefusedNamingThem)
     EXPECT_EQ(lost, "2 XMP properties");
 }
 
+TEST_F(ImageFixture, AnXmpPacketThatChangedInTheSaveIsFoundThoughNoEditTouchedXmp)
+{
+    const auto packetWith = [](const std::string& label) {
+        return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+               "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"" +
+               label + "\"/></rdf:RDF></x:xmpmeta>";
+    };
+    const CTavImagePtr image = Loaded(folder.Write("labelled.jpg", WithXmp(PlainJpeg(), packetWith("red"))));
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(image->SaveToMemory(bytes), S_OK);
+    ASSERT_EQ(image->VerifySaved(bytes), S_OK);
+    const std::string saved(bytes.begin(), bytes.end());
+    const size_t label = saved.find("\"red\"");
+    ASSERT_NE(label, std::string::npos);
+    // The engine reads the first of two XMP segments.
+    const std::string changed[] = {
+        saved.substr(0, label) + "\"blu\"" + saved.substr(label + 5),
+        WithXmp(saved, packetWith("blu")),
+    };
+    for (const std::string& result : changed) {
+        std::string lost;
+        EXPECT_EQ(image->VerifySaved(Bytes(result), &lost), TAV_E_METADATA_LOSS);
+        EXPECT_EQ(lost, "1 XMP property");
+    }
+}
+
 TEST_F(ImageFixture, ATiffWhoseMainDirectoryTheEngineRejectsIsNotReplaced)
 {
     std::vector<uint8_t> tiff = Testing::EncodeTiffFixture(Testing::MakeQuadrantBitmap(32, 24), Testing::TiffLayout::Rgb8);
