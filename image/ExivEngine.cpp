@@ -9,6 +9,20 @@ namespace {
 
 std::atomic<bool> g_engineWarnings{false};
 
+std::recursive_mutex& XmpToolkitMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+void LockXmpToolkit(void*, bool lock)
+{
+    if (lock)
+        XmpToolkitMutex().lock();
+    else
+        XmpToolkitMutex().unlock();
+}
+
 void ApplyLogLevel()
 {
     Exiv2::LogMsg::setLevel(g_engineWarnings ? Exiv2::LogMsg::warn : Exiv2::LogMsg::mute);
@@ -20,11 +34,13 @@ void InitializeEngine()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The XMP toolkit's lazy set-up is not thread-safe.
-        Exiv2::XmpParser::initialize();
+        // The XMP toolkit's lazy set-up is not thread-safe; its namespace registrations then take the lock.
+        Exiv2::XmpParser::initialize(LockXmpToolkit);
         ApplyLogLevel();
     });
 }
+
+std::unique_lock<std::recursive_mutex> HoldXmpToolkit() { return std::unique_lock(XmpToolkitMutex()); }
 
 void SetEngineWarnings(bool enabled)
 {

@@ -7,6 +7,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,5 +39,11 @@ struct CTavImage::Engine {
 
 // Prepares the engine once per process; safe from any thread.
 void InitializeEngine();
+
+// The XMP toolkit inside the engine fills one namespace table for all threads while it parses or
+// encodes a packet: two threads doing so at once fail ("Schema namespace URI and prefix
+// mismatch") and lose the packet's properties. Every engine call that may parse or encode XMP
+// holds this.
+std::unique_lock<std::recursive_mutex> HoldXmpToolkit();
 
 } // namespace TAVLib

@@ -138,6 +138,7 @@ TavResult CTavImage::Load()
     m_metadata = MakeTav<CTavMetadata>();
     AddFileFacts();
     try {
+        const auto xmpToolkit = HoldXmpToolkit();
         m_engine->image->readMetadata();
     } catch (const std::exception&) {
         return TAV_E_METADATA_READ;

@@ -399,8 +399,12 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             xmpKeys = WriteXmpEntries(*m_metadata, image.xmpData());
         }
         // Edited XMP is encoded anew from the data; the flag outlives one save.
-        image.writeXmpFromPacket(!m_engine->cleared && xmpKeys.empty() && WritesXmpPacket(image));
-        image.writeMetadata();
+        const bool fromPacket = !m_engine->cleared && xmpKeys.empty() && WritesXmpPacket(image);
+        image.writeXmpFromPacket(fromPacket);
+        {
+            const auto xmpToolkit = fromPacket ? std::unique_lock<std::recursive_mutex>() : HoldXmpToolkit();
+            image.writeMetadata();
+        }
         AddTouched(m_engine->touched, exifKeys);
         AddTouched(m_engine->touched, iptcKeys);
         AddTouched(m_engine->touched, xmpKeys);
@@ -494,7 +498,11 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
             Exiv2::ImageFactory::open(readBack.data(), static_cast<long>(readBack.size())).release());
         if (!reread)
             return TAV_E_METADATA_WRITE;
-        reread->readMetadata();
+        {
+            // A head without XMP has nothing for the toolkit.
+            const auto xmpToolkit = head ? std::unique_lock<std::recursive_mutex>() : HoldXmpToolkit();
+            reread->readMetadata();
+        }
         for (const TavWrittenDatum& expected : m_engine->written) {
             const bool iptc = expected.key.starts_with("Iptc.");
             const bool xmp = expected.key.starts_with("Xmp.");

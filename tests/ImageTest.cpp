@@ -349,6 +349,31 @@ TEST_F(ImageFixture, ImagesLoadOnSeveralThreadsFromOneRegistry)
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(ImageFixture, RichXmpPacketsParseOnSeveralThreadsAtOnce)
+{
+    std::vector<std::string> paths;
+    std::vector<int32_t> expected;
+    for (const char* name : {"BlueSquare.jpg", "no_exif.jpg", "iptc-psAPP13-wIPTC1-psAPP13-wIPTC2.jpg"}) {
+        paths.push_back(folder.Write(name, ReadWholeFile(std::string(TAGROVE_SAMPLES) + "/xmp-iptc/" + name)));
+        expected.push_back(Loaded(paths.back())->GetMetadata()->GetEntryCount(TagFamilyXmp));
+    }
+    std::vector<std::thread> threads;
+    std::atomic<int> unparsed{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 30; ++i) {
+                const size_t file = static_cast<size_t>(i) % paths.size();
+                CTavImagePtr image = OpenImage(paths[file]);
+                if (!image || Failed(image->Load()) || image->GetMetadata()->GetEntryCount(TagFamilyXmp) != expected[file])
+                    ++unparsed;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(unparsed, 0);
+}
+
 namespace {
 
 // The dc:format element is never closed: the engine's XMP toolkit refuses the packet.
