@@ -259,16 +259,36 @@ bool ExifExceedsJpegSegment(Exiv2::Image& image)
 
 uint32_t PathTagId(const char* path) { return GetTagRegistry()->GetTagId(path); }
 
+// More than the engine's encoding of the EXIF data takes, cheaply. The maker note's own datum holds
+// its directory's entries a second time: while the engine knows their layout, it writes the
+// entries and not that datum.
+long EncodedSizeAtMost(const Exiv2::ExifData& exif)
+{
+    constexpr uint16_t kMakerNoteTag = 0x927c;
+    long size = 0;
+    long makerNote = 0;
+    bool makerEntries = false;
+    int directory = -1;
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const long bytes = datum.size() + datum.sizeDataArea() + 12;
+        size += bytes;
+        if (datum.ifdId() != directory) {
+            directory = datum.ifdId();
+            makerEntries = makerEntries || Exiv2::ExifTags::isMakerGroup(datum.groupName());
+        }
+        if (datum.tag() == kMakerNoteTag && datum.groupName() == "Photo")
+            makerNote += bytes;
+    }
+    return makerEntries ? size - makerNote : size;
+}
+
 // Values the save added by itself go again when the EXIF data no longer fits a JPEG segment: the
 // engine would otherwise make room by dropping the file's own large values (maker-note previews).
 void DropOwnValuesThatOverflow(Exiv2::Image& image, std::map<std::string, uint32_t>& changedKeys,
                                const std::set<uint32_t>& ownValues)
 {
     constexpr long kRoomForSmallEdits = 60000;
-    long size = 0;
-    for (const Exiv2::Exifdatum& datum : image.exifData())
-        size += datum.size() + datum.sizeDataArea() + 12;
-    if (ownValues.empty() || size < kRoomForSmallEdits || !ExifExceedsJpegSegment(image))
+    if (ownValues.empty() || EncodedSizeAtMost(image.exifData()) < kRoomForSmallEdits || !ExifExceedsJpegSegment(image))
         return;
     for (auto changed = changedKeys.begin(); changed != changedKeys.end();) {
         if (!ownValues.count(changed->second)) {
