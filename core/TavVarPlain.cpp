@@ -2,6 +2,7 @@
 
 #include "core/TavTextUtil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -250,6 +251,11 @@ bool CTavVarArray<Derived, Element, Code>::SetData(const void* data, int32_t dat
         return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     m_elements.resize(static_cast<size_t>(count));
+    // Maker-note dumps run to kilobytes: bytes are taken whole.
+    if constexpr (sizeof(Element) == 1) {
+        std::copy(bytes, bytes + count, reinterpret_cast<uint8_t*>(m_elements.data()));
+        return true;
+    }
     for (int32_t i = 0; i < count; ++i)
         ReadElement(bytes + int64_t(i) * elementSize, byteOrder, m_elements[static_cast<size_t>(i)]);
     return true;

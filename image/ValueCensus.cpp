@@ -119,15 +119,20 @@ CTavValueCensus CTavValueCensus::Of(const Exiv2::Image& image)
     std::string group;
     Kind kind = Exif;
     for (const Exiv2::Exifdatum& datum : exif) {
-        if (std::string next = datum.groupName(); next != group) {
-            group = std::move(next);
+        // "Exif.GROUP.NAME": the engine builds each part anew when asked for it alone.
+        std::string key = datum.key();
+        const size_t groupStart = key.find('.') + 1;
+        const size_t nameStart = key.rfind('.') + 1;
+        const std::string_view name = std::string_view(key).substr(nameStart);
+        if (const std::string_view next = std::string_view(key).substr(groupStart, nameStart - 1 - groupStart);
+            next != group) {
+            group = next;
             kind = Exiv2::ExifTags::isMakerGroup(group) || group == "MakerNote" ? MakerNote : Exif;
         }
-        const std::string name = datum.tagName();
         const bool structure = pictureGroups.count(group) && Contains(kStructureTags, name);
         const bool unrecorded = !tiffBased && IsUnrecordedOutsideTiff(group, name);
-        census.m_items.push_back({datum.key(), Contains(kLocatorTags, name) ? std::string() : RawValue(datum), kind,
-                                  structure, unrecorded});
+        std::string value = Contains(kLocatorTags, name) ? std::string() : RawValue(datum);
+        census.m_items.push_back({std::move(key), std::move(value), kind, structure, unrecorded});
     }
     for (const Exiv2::Iptcdatum& datum : image.iptcData())
         census.m_items.push_back({datum.key(), RawValue(datum), Iptc, false, false});
