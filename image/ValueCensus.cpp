@@ -4,6 +4,8 @@
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace TAVLib {
 
@@ -72,6 +74,16 @@ bool IsTouched(const TavTouchedKeys& touched, const std::string& key)
     return groupEnd != std::string::npos && touched.count(key.substr(0, groupEnd + 1));
 }
 
+using KeyAndValue = std::pair<std::string_view, std::string_view>;
+
+struct KeyAndValueHash {
+    size_t operator()(const KeyAndValue& item) const
+    {
+        const size_t key = std::hash<std::string_view>()(item.first);
+        return key ^ (std::hash<std::string_view>()(item.second) + 0x9e3779b97f4a7c15 + (key << 6) + (key >> 2));
+    }
+};
+
 std::string Counted(int count, const char* singular, const char* plural)
 {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
@@ -138,7 +150,6 @@ CTavValueCensus CTavValueCensus::Of(const Exiv2::Image& image)
         census.m_items.push_back({datum.key(), RawValue(datum), Iptc, false, false});
     for (const Exiv2::Xmpdatum& datum : image.xmpData())
         census.m_items.push_back({datum.key(), datum.toString(), Xmp, false, false});
-    std::sort(census.m_items.begin(), census.m_items.end());
     census.m_xmpPacket = image.xmpPacket();
     return census;
 }
@@ -146,11 +157,19 @@ CTavValueCensus CTavValueCensus::Of(const Exiv2::Image& image)
 std::string CTavValueCensus::LostIn(const CTavValueCensus& saved, const TavTouchedKeys& touched,
                                     bool xmpTouched) const
 {
-    std::vector<Item> lost;
-    std::set_difference(m_items.begin(), m_items.end(), saved.m_items.begin(), saved.m_items.end(),
-                        std::back_inserter(lost));
+    // Each saved value accounts for one equal value of this census; hashed, since an import may
+    // bring hundreds of thousands of them.
+    std::unordered_map<KeyAndValue, int, KeyAndValueHash> held;
+    held.reserve(saved.m_items.size());
+    for (const Item& item : saved.m_items)
+        ++held[{item.key, item.value}];
     int counts[KindCount] = {};
-    for (const Item& item : lost) {
+    for (const Item& item : m_items) {
+        const auto found = held.find({item.key, item.value});
+        if (found != held.end() && found->second > 0) {
+            --found->second;
+            continue;
+        }
         if (!item.unrecorded && !(item.kind == Xmp ? xmpTouched : IsTouched(touched, item.key)))
             ++counts[item.kind];
     }
@@ -163,10 +182,8 @@ std::string CTavValueCensus::LostIn(const CTavValueCensus& saved, const TavTouch
 void CTavValueCensus::TakeXmpFrom(const CTavValueCensus& source)
 {
     std::erase_if(m_items, [](const Item& item) { return item.kind == Xmp; });
-    const auto middle = static_cast<std::ptrdiff_t>(m_items.size());
     std::copy_if(source.m_items.begin(), source.m_items.end(), std::back_inserter(m_items),
                  [](const Item& item) { return item.kind == Xmp; });
-    std::inplace_merge(m_items.begin(), m_items.begin() + middle, m_items.end());
     m_xmpPacket = source.m_xmpPacket;
 }
 

@@ -46,13 +46,6 @@ private:
         Kind kind;
         bool structure;
         bool unrecorded;
-        auto operator<=>(const Item& other) const
-        {
-            if (const auto order = key <=> other.key; order != 0)
-                return order;
-            return value <=> other.value;
-        }
-        bool operator==(const Item& other) const { return key == other.key && value == other.value; }
     };
 
     bool HasXmpProperties() const;
