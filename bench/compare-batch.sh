@@ -10,9 +10,9 @@ cd "$(dirname "$0")/.."
 copies=${1:-1000}
 runs=${2:-5}
 tagrove=${TAGROVE:-build/tagrove}
-samples=${SAMPLES:-../shared/samples/cameras}
+samples=${SAMPLES:-tests/data/samples/cameras}
 if [[ ${VARIED:-0} == 1 ]]; then
-    samples="../shared/samples/cameras ../shared/samples/makernotes ../shared/samples/xmp-iptc ../shared/samples/formats"
+    samples="tests/data/samples/cameras tests/data/samples/makernotes tests/data/samples/xmp-iptc tests/data/samples/formats"
 fi
 read -ra sample_folders <<<"$samples"
 work=${WORK:-build/bench-batch}

@@ -40,7 +40,10 @@ void InitializeEngine()
     });
 }
 
-std::unique_lock<std::recursive_mutex> HoldXmpToolkit() { return std::unique_lock(XmpToolkitMutex()); }
+std::unique_lock<std::recursive_mutex> HoldXmpToolkit(bool touchesXmp)
+{
+    return touchesXmp ? std::unique_lock(XmpToolkitMutex()) : std::unique_lock<std::recursive_mutex>();
+}
 
 void SetEngineWarnings(bool enabled)
 {

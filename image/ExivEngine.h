@@ -43,7 +43,7 @@ void InitializeEngine();
 // The XMP toolkit inside the engine fills one namespace table for all threads while it parses or
 // encodes a packet: two threads doing so at once fail ("Schema namespace URI and prefix
 // mismatch") and lose the packet's properties. Every engine call that may parse or encode XMP
-// holds this.
-std::unique_lock<std::recursive_mutex> HoldXmpToolkit();
+// holds this; the lock is empty when the caller knows the call touches no packet.
+std::unique_lock<std::recursive_mutex> HoldXmpToolkit(bool touchesXmp = true);
 
 } // namespace TAVLib

@@ -422,7 +422,7 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         const bool fromPacket = !m_engine->cleared && xmpKeys.empty() && WritesXmpPacket(image);
         image.writeXmpFromPacket(fromPacket);
         {
-            const auto xmpToolkit = fromPacket ? std::unique_lock<std::recursive_mutex>() : HoldXmpToolkit();
+            const auto xmpToolkit = HoldXmpToolkit(!fromPacket);
             image.writeMetadata();
         }
         AddTouched(m_engine->touched, exifKeys);
@@ -519,8 +519,7 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
         if (!reread)
             return TAV_E_METADATA_WRITE;
         {
-            // A head without XMP has nothing for the toolkit.
-            const auto xmpToolkit = head ? std::unique_lock<std::recursive_mutex>() : HoldXmpToolkit();
+            const auto xmpToolkit = HoldXmpToolkit(!head);
             reread->readMetadata();
         }
         for (const TavWrittenDatum& expected : m_engine->written) {
