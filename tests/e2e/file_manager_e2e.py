@@ -40,6 +40,9 @@ MENU_ROLES = ("menu", "menu item")
 # Why the damaged photo cannot be read, as the reader says it.
 DAMAGED_REASON = "the file is damaged or does not follow its format"
 
+# The role of a file in each file manager's view on the accessibility bus.
+PHOTO_ROLES = {"thunar": None, "nemo": "icon", "nautilus": "table cell"}
+
 # How each file manager is started, and the name it has on the accessibility bus.
 FILE_MANAGERS = {
     "thunar": (["thunar"], {}, "thunar"),
@@ -282,10 +285,13 @@ def application_window(title):
 
 
 def open_context_menu(run, app):
-    """Selects both photos and opens their context menu with the keyboard. Nautilus's view takes the
-    keys only once a click on a photo has given it the focus."""
+    """Selects both photos and opens their context menu with the keyboard, once the view lists them
+    (Thunar lists its files on no accessibility bus) and has the focus: in Nautilus a click on a photo
+    gives it, elsewhere the window's focus does."""
+    role = PHOTO_ROLES[run.manager]
+    photo = role and wait_for("the photo in the view", lambda: find(app, role, os.path.basename(run.photo)))
     if run.manager == "nautilus":
-        click(wait_for("the photo's cell", lambda: find(app, "table cell", os.path.basename(run.photo))))
+        click(photo)
     else:
         subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "photos", "windowfocus", "--sync"],
                        check=True, timeout=TIMEOUT)
@@ -317,6 +323,12 @@ def check_export(run, app):
     expected = [os.path.join(run.photos, name + ".xml") for name in ("a photo.jpg", "b.jpg")]
     wait_for("both XML files", lambda: all(os.path.exists(path) for path in expected))
     print(f"ok: {run.manager}'s Export > XML wrote {', '.join(os.path.basename(p) for p in expected)}")
+
+
+def close_dialog(app, dialog):
+    """Closes a Properties dialog with its Close button, so the next one is seen alone."""
+    press(find(dialog, "push button", "Close"))
+    wait_for("the dialog to close", lambda: all(window != dialog for window in app))
 
 
 def check_damaged(run, app):
@@ -351,6 +363,7 @@ def main():
         dialog = check_page(run, app)
         if manager != "nautilus":
             check_edit(run, dialog)
+        close_dialog(app, dialog)
         check_damaged(run, app)
         return 0
     except Exception:
