@@ -54,7 +54,11 @@ def main():
         press(wait_for('the tab "Description"', lambda: find(editor, "page tab", "Description")))
         caption = wait_for('the field "Description"', lambda: find(editor, "text", "Description"))
         type_into("Edit Properties", caption, CAPTION)
-        type_into("Edit Properties", find(editor, "text", "Keywords"), "\n".join(KEYWORDS))
+        # One keyword per line, with the Return key between them (xdotool types a line feed Qt ignores).
+        type_into("Edit Properties", find(editor, "text", "Keywords"), KEYWORDS[0])
+        for keyword in KEYWORDS[1:]:
+            subprocess.run(["xdotool", "key", "Return"], check=True, timeout=TIMEOUT)
+            subprocess.run(["xdotool", "type", "--delay", "15", keyword], check=True, timeout=TIMEOUT)
         press(find(editor, "push button", "OK"))
 
         expected = [CAPTION, "|".join(KEYWORDS)]
