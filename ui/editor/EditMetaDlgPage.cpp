@@ -35,7 +35,7 @@ constexpr int kActionColumn = 2;
 constexpr int kRevertColumn = 3;
 constexpr int kControlChars = 30;
 constexpr int kParagraphLines = 3;
-constexpr int kKeywordLines = 4;
+constexpr int kKeywordLines = 3;
 // The spin box's step below the first star stands for no rating.
 constexpr int kNoRating = -1;
 constexpr int kMaxRating = 5;
@@ -168,7 +168,7 @@ void CEditMetaDlgPage::AddField(const FieldDef& def, int row, QGridLayout* grid)
     }
     field.revert = MakeIconButton(this, EditorIcon::Undo, tr("Revert %1").arg(name));
     field.revert->setObjectName(QStringLiteral("revert:") + QString::fromUtf8(def.tagPath));
-    grid->addWidget(field.revert, row, kRevertColumn);
+    grid->addWidget(field.revert, row, kRevertColumn, IsMultiLine(def.kind) ? Qt::AlignTop : Qt::Alignment());
 
     const size_t index = m_fields.size() - 1;
     m_byEdit[field.edit] = index;
