@@ -23,7 +23,7 @@ using namespace EditorTests;
 
 namespace {
 
-// EXIF, IPTC and XMP in the photo, so every form is there to be kept in step.
+// EXIF, IPTC and XMP in each photo, so every form is there to be kept in step.
 const char* const kSample = "xmp-iptc/BlueSquare.jpg";
 
 // The editor over a photo copy, turned to the Description page.
@@ -129,9 +129,18 @@ private slots:
         QVERIFY(!revert->isEnabled());
     }
 
+    void everyTypedFieldReachesItsExifIptcAndXmpForms_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("jpeg") << QString::fromUtf8(kSample);
+        QTest::newRow("tiff") << QStringLiteral("formats/Reagan.tiff");
+        QTest::newRow("png") << QStringLiteral("formats/exiv2-bug922.png");
+    }
+
     void everyTypedFieldReachesItsExifIptcAndXmpForms()
     {
-        DescriptionPage page(kSample);
+        QFETCH(QString, sample);
+        DescriptionPage page(qPrintable(sample));
         const std::pair<const char*, const char*> typed[] = {
             {"Title", "Evening"},       {"Creator", "Ann Other"},       {"Copyright", "© 2026 Ann Other"},
             {"Sublocation", "Port-Miou"}, {"City", "Cassis"}, {"State/Province", "Provence"}, {"Country", "France"}};
@@ -143,7 +152,8 @@ private slots:
         Retype(page.Control<QPlainTextEdit>("Description"), QStringLiteral("Calanque at dusk\nseen from the cliff"));
         Retype(page.Control<QPlainTextEdit>("Keywords"), QStringLiteral("sea\nZoë"));
         page.Control<QSpinBox>("Rating")->setValue(4);
-        SaveScreenshot(page.dialog, "editor-description");
+        if (sample == QLatin1String(kSample))
+            SaveScreenshot(page.dialog, "editor-description");
         const auto reopened = page.SaveAndReopen();
 
         const QMap<QString, QStringList> expected{
