@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace TAVLib {
 
@@ -164,10 +165,15 @@ void CTavMetadata::Assign(const CTavMetadata& other)
 
 void CTavMetadata::MergeChanged(const CTavMetadata& other)
 {
+    // Repeated datasets (IPTC keywords) match by occurrence, so a list edited in a copy lands item by item.
+    std::unordered_map<uint32_t, int32_t> occurrences;
     for (const MetadataEntry& source : other.m_entries) {
+        const int32_t occurrence = occurrences[source.id]++;
         if (source.status == EntryAsRead)
             continue;
-        MetadataEntry& target = GetOrCreate(source.id);
+        const MetadataPosition position = FindOccurrence(source.id, occurrence);
+        MetadataEntry& target =
+            position ? GetEntry(position) : m_entries.emplace_back(MetadataEntry{EntryAsRead, source.id, {}, {}});
         // In place for the same kind, so a kind with its own CopyTo (a date shift) acts on the stored value.
         if (source.value)
             source.value->CopyTo(target.value);

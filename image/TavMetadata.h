@@ -72,7 +72,8 @@ public:
     virtual void RemoveAll();
     void Append(const CTavMetadata& other);
     void Assign(const CTavMetadata& other);
-    // Copies the changed entries of other onto the first entries with the same ids.
+    // Copies the changed entries of other, a copy of this container, onto the entries with the same ids:
+    // the n-th entry with an id onto the n-th here, appending where this container has fewer.
     void MergeChanged(const CTavMetadata& other);
     void SetAllStatus(uint32_t status);
 

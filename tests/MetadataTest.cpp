@@ -228,6 +228,27 @@ TEST_F(MetadataTest, MergeChangedCopiesIntoTheStoredValueAndMarksItChanged)
     EXPECT_EQ(Text(image.GetValue(kLatitudeRef)), "S");
 }
 
+TEST_F(MetadataTest, MergeChangedLandsARepeatedDatasetEditedInACopyItemByItem)
+{
+    CTavMetadata image;
+    image.AddEntry(kKeywords, Ascii("beach"));
+    image.AddEntry(kModel, Ascii("cam"));
+    image.AddEntry(kKeywords, Ascii("sea"));
+    image.AddEntry(kKeywords, Ascii("old"));
+    image.SetAllStatus(EntryAsRead);
+    CTavMetadata copy(image);
+    copy.SetAllStatus(EntryAsRead);
+    ASSERT_TRUE(copy.SetValueFromTextAt(kKeywords, 1, "Zoë"));
+    copy.GetEntry(copy.FindOccurrence(kKeywords, 2)).value.Reset();
+    copy.GetEntry(copy.FindOccurrence(kKeywords, 2)).status = EntryChanged;
+    ASSERT_TRUE(copy.SetValueFromTextAt(kKeywords, 3, "東京"));
+
+    image.MergeChanged(copy);
+
+    EXPECT_EQ(Occurrences(image, kKeywords), (std::vector<std::string>{"beach", "Zoë", "<none>", "東京"}));
+    EXPECT_EQ(Statuses(image), (std::vector<uint32_t>{EntryAsRead, EntryAsRead, EntryChanged, EntryChanged, EntryChanged}));
+}
+
 TEST_F(MetadataTest, AssignCopiesEntriesWithoutXmpNames)
 {
     CTavMetadata source;

@@ -23,7 +23,7 @@ shoot --screenshot "$out/properties-iptc.png" --tab Iptc "$samples/formats/Reaga
 shoot --screenshot "$out/properties-xmp.png" --tab Xmp "$samples/xmp-iptc/BlueSquare.jpg"
 shoot --screenshot-editor "$out/editor.png" "$samples/cameras/Canon_40D.jpg"
 # The editor's tests leave pictures of its pages and dialogs in each state when asked to.
-for test in EditMetaGeneralDlgPageTest EditMetaExifGpsDlgPageTest; do
+for test in EditMetaGeneralDlgPageTest EditMetaExifGpsDlgPageTest EditMetaDescriptionDlgPageTest; do
     XDG_CONFIG_HOME=$config TAGROVE_SCREENSHOT_DIR=$PWD/$out \
         xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/$test" >/dev/null
 done
