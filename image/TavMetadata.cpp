@@ -256,12 +256,4 @@ bool CTavMetadata::SetValueFromTextAt(uint32_t id, int32_t index, std::string_vi
     return value && SetValueAt(id, index, value);
 }
 
-MetadataEntry& CTavMetadata::GetOrCreate(uint32_t id)
-{
-    if (const MetadataPosition position = FindEntry(id))
-        return GetEntry(position);
-    m_entries.push_back({EntryAsRead, id, {}, {}});
-    return m_entries.back();
-}
-
 } // namespace TAVLib

@@ -90,8 +90,6 @@ public:
     // Text parsed as the tag's kind, or as the kind of the value it replaces when the file
     // stores that one with another type; empty when the text does not parse.
     CTavVarPtr ParseValue(uint32_t id, const CTavVar* replaced, std::string_view text) const;
-    // The first entry with the id, or a new one without a value and with status EntryAsRead.
-    MetadataEntry& GetOrCreate(uint32_t id);
 
 private:
     using Entries = std::list<MetadataEntry>;

@@ -268,21 +268,6 @@ TEST_F(MetadataTest, AssignCopiesEntriesWithoutXmpNames)
     EXPECT_EQ(Text(copied.value), "value");
 }
 
-TEST_F(MetadataTest, GetOrCreateOfAbsentIdAppendsAnEmptyEntryAsRead)
-{
-    CTavMetadata metadata;
-    metadata.AddEntry(kOrientation, MakeTav<CTavVarShort>(1, uint16_t(1)));
-
-    MetadataEntry& created = metadata.GetOrCreate(kModel);
-
-    EXPECT_EQ(Ids(metadata), (std::vector<uint32_t>{kOrientation, kModel}));
-    EXPECT_EQ(created.status, EntryAsRead);
-    EXPECT_FALSE(created.value);
-    EXPECT_FALSE(metadata.GetValue(kModel));
-    EXPECT_EQ(&metadata.GetOrCreate(kModel), &created);
-    EXPECT_EQ(metadata.GetEntryCount(), 2);
-}
-
 TEST_F(MetadataTest, TextAccessGoesThroughTheTagsKind)
 {
     CTavMetadata metadata;
