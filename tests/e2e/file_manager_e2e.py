@@ -96,7 +96,9 @@ def cell_after(root, name):
 def screenshot(folder, name):
     os.makedirs(folder, exist_ok=True)
     time.sleep(1)  # Nemo slides its pages in: the picture waits for the slide to end
-    subprocess.run(["import", "-window", "root", os.path.join(folder, name)], check=True, timeout=TIMEOUT)
+    # Without a window manager the rest of the screen is black: the picture keeps only the windows.
+    subprocess.run(["import", "-window", "root", "-trim", "+repage", os.path.join(folder, name)],
+                   check=True, timeout=TIMEOUT)
 
 
 def properties_dialog(app, path):
