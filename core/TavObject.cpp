@@ -36,7 +36,7 @@ constexpr ResultText kResultTexts[] = {
     {TAV_E_IO_EMPTYFILE, "TAV_E_IO_EMPTYFILE", "the file is empty, so it is not an image"},
     {TAV_E_IMAGE_WRITENOTSUPPORTED, "TAV_E_IMAGE_WRITENOTSUPPORTED", "writing metadata to this image format is not supported"},
     {TAV_E_IMAGE_UNKNOWNTYPE, "TAV_E_IMAGE_UNKNOWNTYPE", "this image format is not supported"},
-    {TAV_E_METADATA_READ, "TAV_E_METADATA_READ", "the metadata could not be read"},
+    {TAV_E_METADATA_READ, "TAV_E_METADATA_READ", "the file is damaged or does not follow its format"},
     {TAV_E_METADATA_WRITE, "TAV_E_METADATA_WRITE", "the metadata could not be written"},
     {TAV_E_METADATA_TOOLARGE, "TAV_E_METADATA_TOOLARGE", "the metadata does not fit the image format's segment"},
     {TAV_E_METADATA_VERIFY, "TAV_E_METADATA_VERIFY", "a changed tag did not read back as written"},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace TAVLib {
 
@@ -164,10 +165,15 @@ void CTavMetadata::Assign(const CTavMetadata& other)
 
 void CTavMetadata::MergeChanged(const CTavMetadata& other)
 {
+    // Repeated datasets (IPTC keywords) match by occurrence, so a list edited in a copy lands item by item.
+    std::unordered_map<uint32_t, int32_t> occurrences;
     for (const MetadataEntry& source : other.m_entries) {
+        const int32_t occurrence = occurrences[source.id]++;
         if (source.status == EntryAsRead)
             continue;
-        MetadataEntry& target = GetOrCreate(source.id);
+        const MetadataPosition position = FindOccurrence(source.id, occurrence);
+        MetadataEntry& target =
+            position ? GetEntry(position) : m_entries.emplace_back(MetadataEntry{EntryAsRead, source.id, {}, {}});
         // In place for the same kind, so a kind with its own CopyTo (a date shift) acts on the stored value.
         if (source.value)
             source.value->CopyTo(target.value);
@@ -248,14 +254,6 @@ bool CTavMetadata::SetValueFromTextAt(uint32_t id, int32_t index, std::string_vi
 {
     const CTavVarPtr value = ParseValue(id, ValueAt(id, index).Get(), text);
     return value && SetValueAt(id, index, value);
-}
-
-MetadataEntry& CTavMetadata::GetOrCreate(uint32_t id)
-{
-    if (const MetadataPosition position = FindEntry(id))
-        return GetEntry(position);
-    m_entries.push_back({EntryAsRead, id, {}, {}});
-    return m_entries.back();
 }
 
 } // namespace TAVLib

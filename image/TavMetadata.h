@@ -72,7 +72,8 @@ public:
     virtual void RemoveAll();
     void Append(const CTavMetadata& other);
     void Assign(const CTavMetadata& other);
-    // Copies the changed entries of other onto the first entries with the same ids.
+    // Copies the changed entries of other, a copy of this container, onto the entries with the same ids:
+    // the n-th entry with an id onto the n-th here, appending where this container has fewer.
     void MergeChanged(const CTavMetadata& other);
     void SetAllStatus(uint32_t status);
 
@@ -89,8 +90,6 @@ public:
     // Text parsed as the tag's kind, or as the kind of the value it replaces when the file
     // stores that one with another type; empty when the text does not parse.
     CTavVarPtr ParseValue(uint32_t id, const CTavVar* replaced, std::string_view text) const;
-    // The first entry with the id, or a new one without a value and with status EntryAsRead.
-    MetadataEntry& GetOrCreate(uint32_t id);
 
 private:
     using Entries = std::list<MetadataEntry>;

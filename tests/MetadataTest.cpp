@@ -228,6 +228,27 @@ TEST_F(MetadataTest, MergeChangedCopiesIntoTheStoredValueAndMarksItChanged)
     EXPECT_EQ(Text(image.GetValue(kLatitudeRef)), "S");
 }
 
+TEST_F(MetadataTest, MergeChangedLandsARepeatedDatasetEditedInACopyItemByItem)
+{
+    CTavMetadata image;
+    image.AddEntry(kKeywords, Ascii("beach"));
+    image.AddEntry(kModel, Ascii("cam"));
+    image.AddEntry(kKeywords, Ascii("sea"));
+    image.AddEntry(kKeywords, Ascii("old"));
+    image.SetAllStatus(EntryAsRead);
+    CTavMetadata copy(image);
+    copy.SetAllStatus(EntryAsRead);
+    ASSERT_TRUE(copy.SetValueFromTextAt(kKeywords, 1, "Zoë"));
+    copy.GetEntry(copy.FindOccurrence(kKeywords, 2)).value.Reset();
+    copy.GetEntry(copy.FindOccurrence(kKeywords, 2)).status = EntryChanged;
+    ASSERT_TRUE(copy.SetValueFromTextAt(kKeywords, 3, "東京"));
+
+    image.MergeChanged(copy);
+
+    EXPECT_EQ(Occurrences(image, kKeywords), (std::vector<std::string>{"beach", "Zoë", "<none>", "東京"}));
+    EXPECT_EQ(Statuses(image), (std::vector<uint32_t>{EntryAsRead, EntryAsRead, EntryChanged, EntryChanged, EntryChanged}));
+}
+
 TEST_F(MetadataTest, AssignCopiesEntriesWithoutXmpNames)
 {
     CTavMetadata source;
@@ -245,21 +266,6 @@ TEST_F(MetadataTest, AssignCopiesEntriesWithoutXmpNames)
     EXPECT_EQ(copied.status, EntryChanged);
     EXPECT_NE(copied.value.Get(), xmp.value.Get());
     EXPECT_EQ(Text(copied.value), "value");
-}
-
-TEST_F(MetadataTest, GetOrCreateOfAbsentIdAppendsAnEmptyEntryAsRead)
-{
-    CTavMetadata metadata;
-    metadata.AddEntry(kOrientation, MakeTav<CTavVarShort>(1, uint16_t(1)));
-
-    MetadataEntry& created = metadata.GetOrCreate(kModel);
-
-    EXPECT_EQ(Ids(metadata), (std::vector<uint32_t>{kOrientation, kModel}));
-    EXPECT_EQ(created.status, EntryAsRead);
-    EXPECT_FALSE(created.value);
-    EXPECT_FALSE(metadata.GetValue(kModel));
-    EXPECT_EQ(&metadata.GetOrCreate(kModel), &created);
-    EXPECT_EQ(metadata.GetEntryCount(), 2);
 }
 
 TEST_F(MetadataTest, TextAccessGoesThroughTheTagsKind)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the harnesses and runs each for FUZZ_SECONDS (default 60), seeded with the sample photos
-# for images and fuzz/seeds/ for the others; the growing corpus stays in build-fuzz/corpus/.
+# and fuzz/seeds/images for images and fuzz/seeds/ for the others; the growing corpus stays in
+# build-fuzz/corpus/. Leaks inside the engine are suppressed (tools/lsan.supp), ours are not.
 # A crash stops the run and leaves its input in build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ run() {
     local harness=$1; shift
     local corpus=build-fuzz/corpus/$harness log=build-fuzz/$harness.log status=0
     mkdir -p "$corpus"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp \
         "build-fuzz/$harness" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="build-fuzz/findings/$harness-" -print_final_stats=1 "$corpus" "$@" >"$log" 2>&1 || status=$?
     echo "$harness: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs in ${seconds} s"
@@ -20,7 +21,7 @@ run() {
         return "$status"
     fi
 }
-run LoadImageFuzz tests/data/samples
+run LoadImageFuzz tests/data/samples fuzz/seeds/images
 run XmlImportFuzz fuzz/seeds/xml
 run CsvImportFuzz fuzz/seeds/csv
 run ValueTextFuzz fuzz/seeds/values

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the Properties window, the editor and its dialogs for a few sample photos under Xvfb into
-# docs/screenshots/*.png, as a person sees them. Usage: tools/screenshots.sh [BUILD_DIR]
+# docs/screenshots/*.png, and the file managers' pages into docs/screenshots/file-managers/, as a
+# person sees them. Usage: tools/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -22,7 +23,7 @@ shoot --screenshot "$out/properties-iptc.png" --tab Iptc "$samples/formats/Reaga
 shoot --screenshot "$out/properties-xmp.png" --tab Xmp "$samples/xmp-iptc/BlueSquare.jpg"
 shoot --screenshot-editor "$out/editor.png" "$samples/cameras/Canon_40D.jpg"
 # The editor's tests leave pictures of its pages and dialogs in each state when asked to.
-for test in EditMetaGeneralDlgPageTest EditMetaExifGpsDlgPageTest; do
+for test in EditMetaGeneralDlgPageTest EditMetaExifGpsDlgPageTest EditMetaDescriptionDlgPageTest; do
     XDG_CONFIG_HOME=$config TAGROVE_SCREENSHOT_DIR=$PWD/$out \
         xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/$test" >/dev/null
 done
@@ -31,4 +32,6 @@ TAGROVE_SCREENSHOT_DIR=$PWD/$out QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$build
     "$build/dolphin/PropertiesPageTest" photoShowsItsFamiliesGroupsAndTagsOnTheTagroveFreePage >/dev/null
 dbus-run-session -- /usr/bin/python3 tests/e2e/dolphin_e2e.py "$build/dolphin" "$build/tagrove" "$desktop" \
     "$samples/cameras/Canon_40D.jpg" "$out/dolphin-properties.png" >/dev/null 2>&1
-echo "written: $(ls "$out")"
+# The GTK file managers' pages, menus and failure pages, as their end-to-end runs leave them.
+ctest --test-dir "$build" -R '^(thunar|nemo|nautilus)_extension_e2e$' >/dev/null
+echo "written: $(ls "$out" "$out/file-managers")"

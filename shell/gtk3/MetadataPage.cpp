@@ -129,7 +129,10 @@ GtkWidget* NewMetadataPage(const std::string& path)
     auto* state = new PageState{path, gtk_label_new(nullptr), gtk_notebook_new(), gtk_button_new_with_label("Edit Exif/Iptc"),
                                 nullptr, nullptr};
     gtk_label_set_line_wrap(GTK_LABEL(state->status), TRUE);
+    // Selectable so the reason can be copied, but never focused: a focused selectable label starts
+    // with all its text selected.
     gtk_label_set_selectable(GTK_LABEL(state->status), TRUE);
+    gtk_widget_set_can_focus(state->status, FALSE);
     gtk_label_set_xalign(GTK_LABEL(state->status), 0);
     gtk_notebook_set_scrollable(GTK_NOTEBOOK(state->families), TRUE);
     SetAccessibleName(state->families, "Metadata families");

@@ -2,8 +2,9 @@
 """Runs a real file manager (Thunar, Nemo or Nautilus) with our extension module under Xvfb and
 drives it over the accessibility bus: the photo's Properties dialog shows the "Tagrove Free" page
 with the Make and Model that exiv2 reads; "Edit Exif/Iptc" saves an edit the page then shows;
-Export > XML on two selected photos writes both files; a damaged photo's page says why it could
-not be read while the file manager lives on.
+the context menu of two selected photos lists our entries in our order (not sorted), and its
+Export > XML writes both files; a damaged photo's page says why it could not be read while the file
+manager lives on.
 
 The file managers load extensions only from their system folders, so the module is copied there
 for the run and removed afterwards; without the right to do that the test is skipped (77).
@@ -24,6 +25,23 @@ from e2e_support import TIMEOUT, dump, find, press, start_display, type_into, wa
 
 ARTIST = "Ann Example"
 PAGE = "Tagrove Free"
+
+# Our entries in the order of the shell's menu table (the file managers must not sort them); Nemo 5
+# shows extensions' submenus flat.
+MENU = ["Export Exif/Iptc Info", "Import Exif/Iptc Info", "Clear Exif/Iptc/Xmp Info"]
+MENU_ORDER = {
+    "thunar": MENU,
+    "nemo": ["Export Exif/Iptc Info: XML", "Export Exif/Iptc Info: CSV", "Import Exif/Iptc Info: XML",
+             "Import Exif/Iptc Info: CSV", "Clear Exif/Iptc/Xmp Info"],
+    "nautilus": MENU,
+}
+OUR_ENTRY_PREFIXES = tuple(MENU)
+MENU_ROLES = ("menu", "menu item")
+# Why the damaged photo cannot be read, as the reader says it.
+DAMAGED_REASON = "the file is damaged or does not follow its format"
+
+# The role of a file in each file manager's view on the accessibility bus.
+PHOTO_ROLES = {"thunar": None, "nemo": "icon", "nautilus": "table cell"}
 
 # How each file manager is started, and the name it has on the accessibility bus.
 FILE_MANAGERS = {
@@ -77,7 +95,10 @@ def cell_after(root, name):
 
 def screenshot(folder, name):
     os.makedirs(folder, exist_ok=True)
-    subprocess.run(["import", "-window", "root", os.path.join(folder, name)], check=True, timeout=TIMEOUT)
+    time.sleep(1)  # Nemo slides its pages in: the picture waits for the slide to end
+    # Without a window manager the rest of the screen is black: the picture keeps only the windows.
+    subprocess.run(["import", "-window", "root", "-trim", "+repage", os.path.join(folder, name)],
+                   check=True, timeout=TIMEOUT)
 
 
 def properties_dialog(app, path):
@@ -90,14 +111,6 @@ def properties_dialog(app, path):
                                    (window.name == "Properties" and find(window, "label", name))):
             found = window
     return found
-
-
-def find_showing(root, role, name):
-    """The node of role and name that is on the screen: menus leave hidden copies behind."""
-    for node in walk(root):
-        if node.getRoleName() == role and node.name == name and node.getState().contains(pyatspi.STATE_SHOWING):
-            return node
-    return None
 
 
 def click(node):
@@ -163,6 +176,29 @@ class Run:
 
     def alive(self):
         return self.process.poll() is None
+
+    def on_screen(self, node):
+        """Menus leave hidden copies behind. GTK 4 reports no "showing" state: there a hidden submenu
+        page has no size."""
+        if self.manager != "nautilus":
+            return node.getState().contains(pyatspi.STATE_SHOWING)
+        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return extents.width > 0 and extents.height > 0
+
+    def showing(self, app, name):
+        """Our menu entry named name that is on the screen, or None."""
+        for node in walk(app):
+            if node.getRoleName() in MENU_ROLES and node.name == name and self.on_screen(node):
+                return node
+        return None
+
+    def choose(self, entry):
+        """Clicks a menu entry. GTK 4.8 places a popover's entries relative to the window, not to the
+        popover, so there the entry's own click action stands in for the mouse."""
+        if self.manager == "nautilus":
+            press(entry)
+        else:
+            click(entry)
 
     def open_page(self, app, path):
         # Called before the file manager owns the name, D-Bus would start another one that has it.
@@ -250,26 +286,51 @@ def application_window(title):
     return None
 
 
-def check_export(run, app):
-    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "photos", "windowfocus", "--sync"],
-                   check=True, timeout=TIMEOUT)
+def open_context_menu(run, app):
+    """Selects both photos and opens their context menu with the keyboard, once the view lists them
+    (Thunar lists its files on no accessibility bus) and has the focus: in Nautilus a click on a photo
+    gives it, elsewhere the window's focus does."""
+    role = PHOTO_ROLES[run.manager]
+    photo = role and wait_for("the photo in the view", lambda: find(app, role, os.path.basename(run.photo)))
+    if run.manager == "nautilus":
+        click(photo)
+    else:
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "photos", "windowfocus", "--sync"],
+                       check=True, timeout=TIMEOUT)
     subprocess.run(["xdotool", "key", "ctrl+a"], check=True, timeout=TIMEOUT)
     time.sleep(0.5)
     subprocess.run(["xdotool", "key", "shift+F10"], check=True, timeout=TIMEOUT)
+
+
+def our_entries(run, app):
+    """Our entries in the open context menu, top to bottom."""
+    return [node.name for node in walk(app) if node.getRoleName() in MENU_ROLES and
+            node.name.startswith(OUR_ENTRY_PREFIXES) and run.on_screen(node)]
+
+
+def check_export(run, app):
+    open_context_menu(run, app)
+    expected = MENU_ORDER[run.manager]
+    wait_for(f'"{expected[-1]}" in the context menu', lambda: run.showing(app, expected[-1]))
+    shown = our_entries(run, app)
+    assert shown == expected, f"the context menu lists {shown}"
+    screenshot(run.shots, f"{run.manager}-menu.png")
+    print(f"ok: {run.manager}'s context menu lists our entries in our order: {shown}")
     if run.manager == "nemo":  # Nemo 5 shows no submenus of extensions: the entries are flat
-        xml = wait_for('"Export Exif/Iptc Info: XML" in the context menu',
-                       lambda: find_showing(app, "menu item", "Export Exif/Iptc Info: XML"))
-        screenshot(run.shots, f"{run.manager}-menu.png")
+        xml = run.showing(app, "Export Exif/Iptc Info: XML")
     else:
-        export = wait_for('"Export Exif/Iptc Info" in the context menu',
-                          lambda: find_showing(app, "menu", "Export Exif/Iptc Info"))
-        screenshot(run.shots, f"{run.manager}-menu.png")
-        click(export)
-        xml = wait_for('"XML"', lambda: find_showing(export, "menu item", "XML"))
-    click(xml)
+        run.choose(run.showing(app, "Export Exif/Iptc Info"))
+        xml = wait_for('"XML"', lambda: run.showing(app, "XML"))
+    run.choose(xml)
     expected = [os.path.join(run.photos, name + ".xml") for name in ("a photo.jpg", "b.jpg")]
     wait_for("both XML files", lambda: all(os.path.exists(path) for path in expected))
     print(f"ok: {run.manager}'s Export > XML wrote {', '.join(os.path.basename(p) for p in expected)}")
+
+
+def close_dialog(app, dialog):
+    """Closes a Properties dialog with its Close button, so the next one is seen alone."""
+    press(find(dialog, "push button", "Close"))
+    wait_for("the dialog to close", lambda: all(window != dialog for window in app))
 
 
 def check_damaged(run, app):
@@ -277,6 +338,7 @@ def check_damaged(run, app):
     text = wait_for("the failure text",
                     lambda: run.living() and find_text(dialog, "The metadata of damaged.crw could not be read: "))
     assert run.alive(), f"{run.manager} ended on the damaged photo"
+    assert text.endswith(": " + DAMAGED_REASON), f"the page says {text!r}"
     screenshot(run.shots, f"{run.manager}-damaged.png")
     print(f"ok: {run.manager} lives on and the page says: {text}")
 
@@ -296,12 +358,15 @@ def main():
     app = None
     try:
         app = run.start()
+        # The menu first, while no Properties dialog covers the photos (without a window manager
+        # every window opens at the same spot).
+        check_export(run, app)
+        run.close_own_children()
         dialog = check_page(run, app)
         if manager != "nautilus":
             check_edit(run, dialog)
+        close_dialog(app, dialog)
         check_damaged(run, app)
-        if manager != "nautilus":  # its GTK 4 context menu did not open under Xvfb here
-            check_export(run, app)
         return 0
     except Exception:
         if app is not None:

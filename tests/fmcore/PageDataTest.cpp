@@ -115,8 +115,9 @@ TEST(MetadataReader, ADamagedPhotoOrAHangingReaderGivesThePagesFailureText)
     g_setenv("TAGROVE_CLI", TAGROVE_CLI, TRUE);
     const std::optional<MetadataReading> damaged = ReadToEnd(TAGROVE_TEST_DATA "/samples/bad/issue_1097_poc.crw");
     ASSERT_TRUE(damaged);
-    EXPECT_TRUE(damaged->failure.starts_with("The metadata of issue_1097_poc.crw could not be read: ")) << damaged->failure;
-    EXPECT_EQ(damaged->failure.find("tagrove: "), std::string::npos) << damaged->failure;
+    // The reason says why, without the tool's name, the path, or "could not be read" once more.
+    EXPECT_EQ(damaged->failure,
+              "The metadata of issue_1097_poc.crw could not be read: the file is damaged or does not follow its format");
 
     const std::optional<MetadataReading> good = ReadToEnd(TAGROVE_TEST_DATA "/samples/cameras/Nikon_D70.jpg");
     ASSERT_TRUE(good);

@@ -73,7 +73,7 @@ private slots:
         QVERIFY(TabStops(sheet).size() >= 5);
     }
 
-    void everyControlOfBothEditorPagesHasANameAndReadOnlyFieldsAreNotEditable()
+    void everyControlOfEveryEditorPageHasANameAndReadOnlyFieldsAreNotEditable()
     {
         PhotoCopy photo("cameras/gps_DSCN0010.jpg");
         const CTavImagePtr image = photo.Open();

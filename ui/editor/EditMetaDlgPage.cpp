@@ -1,5 +1,6 @@
 #include "ui/editor/EditMetaDlgPage.h"
 
+#include "image/TavComposites.h"
 #include "image/TavMetadata.h"
 #include "registry/TagsRegistry.h"
 #include "ui/editor/EditorBeep.h"
@@ -13,7 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -31,6 +34,11 @@ constexpr int kControlColumn = 1;
 constexpr int kActionColumn = 2;
 constexpr int kRevertColumn = 3;
 constexpr int kControlChars = 30;
+constexpr int kParagraphLines = 3;
+constexpr int kKeywordLines = 3;
+// The spin box's step below the first star stands for no rating.
+constexpr int kNoRating = -1;
+constexpr int kMaxRating = 5;
 
 const char* const kTimeFormat = "HH:mm:ss";
 
@@ -45,6 +53,57 @@ QTime TimeOfDay(const std::string& text)
 }
 
 bool HasDialogButton(FieldKind kind) { return kind == FieldKind::DateTime || kind == FieldKind::Coordinate; }
+
+bool IsMultiLine(FieldKind kind) { return kind == FieldKind::Paragraph || kind == FieldKind::Keywords; }
+
+// What the field's control holds as text; a rating's number, or nothing for none.
+QString ControlText(const QWidget* control)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(control))
+        return line->text();
+    if (const auto* lines = qobject_cast<const QPlainTextEdit*>(control))
+        return lines->toPlainText();
+    if (const auto* stars = qobject_cast<const QSpinBox*>(control))
+        return stars->value() == stars->minimum() ? QString() : QString::number(stars->value());
+    return {};
+}
+
+// A rating beyond the stars shows as the nearest one (and stays as stored unless edited).
+void ShowText(QWidget* control, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(control))
+        line->setText(text);
+    else if (auto* lines = qobject_cast<QPlainTextEdit*>(control))
+        lines->setPlainText(text);
+    else if (auto* stars = qobject_cast<QSpinBox*>(control)) {
+        bool number = false;
+        const int value = text.toInt(&number);
+        stars->setValue(number ? value : stars->minimum());
+    }
+}
+
+// A text with a line break holds one keyword per line, so a keyword may contain a comma; a text of
+// one line is split at its commas. Blank keywords are dropped, the order is kept.
+std::vector<std::string> KeywordItems(const QString& text)
+{
+    const bool perLine = text.contains(QLatin1Char('\n'));
+    std::vector<std::string> items;
+    for (const QString& keyword : text.split(perLine ? QLatin1Char('\n') : QLatin1Char(','))) {
+        if (const QString trimmed = keyword.trimmed(); !trimmed.isEmpty())
+            items.push_back(trimmed.toStdString());
+    }
+    return items;
+}
+
+QString KeywordText(const std::vector<std::string>& items)
+{
+    QStringList lines;
+    for (const std::string& item : items)
+        lines << QString::fromStdString(item);
+    // A single keyword with a comma keeps a line break, so that it reads back as one keyword.
+    const bool needsBreak = lines.size() == 1 && lines.front().contains(QLatin1Char(','));
+    return lines.join(QLatin1Char('\n')) + (needsBreak ? QStringLiteral("\n") : QString());
+}
 
 QToolButton* MakeIconButton(QWidget* parent, EditorIcon icon, const QString& name)
 {
@@ -86,7 +145,8 @@ void CEditMetaDlgPage::AddField(const FieldDef& def, int row, QGridLayout* grid)
 {
     FieldRecord& field = m_fields.emplace_back();
     field.def = &def;
-    if (const CTagsRegistryServer* registry = GetTagRegistry())
+    field.composite = FindMwgComposite(def.tagPath);
+    if (const CTagsRegistryServer* registry = GetTagRegistry(); registry && !field.composite)
         field.tagId = registry->GetTagId(def.tagPath);
     const QString name = PlainLabel(def);
 
@@ -95,8 +155,11 @@ void CEditMetaDlgPage::AddField(const FieldDef& def, int row, QGridLayout* grid)
     label->setBuddy(field.edit);
     // Explicit as well: a buddy names only controls that are its siblings, and the time picker is not.
     field.edit->setAccessibleName(name);
-    grid->addWidget(label, row, kLabelColumn);
-    grid->addWidget(control, row, kControlColumn);
+    grid->addWidget(label, row, kLabelColumn, IsMultiLine(def.kind) ? Qt::AlignTop : Qt::Alignment());
+    grid->addWidget(control, row, kControlColumn, def.kind == FieldKind::Rating ? Qt::AlignLeft : Qt::Alignment());
+    // The rows of several lines take the room the dialog is given.
+    if (IsMultiLine(def.kind))
+        grid->setRowStretch(row, 1);
     if (HasDialogButton(def.kind)) {
         const EditorIcon icon = def.kind == FieldKind::DateTime ? EditorIcon::Clock : EditorIcon::Globe;
         field.action = MakeIconButton(this, icon, tr("Edit %1").arg(name));
@@ -105,7 +168,7 @@ void CEditMetaDlgPage::AddField(const FieldDef& def, int row, QGridLayout* grid)
     }
     field.revert = MakeIconButton(this, EditorIcon::Undo, tr("Revert %1").arg(name));
     field.revert->setObjectName(QStringLiteral("revert:") + QString::fromUtf8(def.tagPath));
-    grid->addWidget(field.revert, row, kRevertColumn);
+    grid->addWidget(field.revert, row, kRevertColumn, IsMultiLine(def.kind) ? Qt::AlignTop : Qt::Alignment());
 
     const size_t index = m_fields.size() - 1;
     m_byEdit[field.edit] = index;
@@ -146,6 +209,28 @@ QWidget* CEditMetaDlgPage::CreateControl(FieldRecord& field)
         field.edit->setObjectName(objectName);
         return box;
     }
+    case FieldKind::Paragraph:
+    case FieldKind::Keywords: {
+        auto* edit = new QPlainTextEdit(this);
+        // Tab moves on as in every other field; Enter starts a new line.
+        edit->setTabChangesFocus(true);
+        if (field.def->kind == FieldKind::Keywords)
+            edit->setPlaceholderText(tr("One keyword per line, or several separated by commas"));
+        const int lines = field.def->kind == FieldKind::Keywords ? kKeywordLines : kParagraphLines;
+        const int margins = 2 * (edit->frameWidth() + static_cast<int>(edit->document()->documentMargin()));
+        edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * lines + margins);
+        // Its own size hint is far taller than a few lines; the layout gives it the minimum and spare room.
+        edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+        field.edit = edit;
+        break;
+    }
+    case FieldKind::Rating: {
+        auto* stars = new QSpinBox(this);
+        stars->setRange(kNoRating, kMaxRating);
+        stars->setSpecialValueText(tr("(none)"));
+        field.edit = stars;
+        break;
+    }
     case FieldKind::Text:
     case FieldKind::DateTime:
     case FieldKind::Coordinate: {
@@ -170,6 +255,10 @@ void CEditMetaDlgPage::ConnectChanges(FieldRecord& field)
     const auto changed = [this, edit] { OnControlChanged(edit); };
     if (auto* line = qobject_cast<QLineEdit*>(edit))
         connect(line, &QLineEdit::textChanged, this, changed);
+    else if (auto* lines = qobject_cast<QPlainTextEdit*>(edit))
+        connect(lines, &QPlainTextEdit::textChanged, this, changed);
+    else if (auto* stars = qobject_cast<QSpinBox*>(edit))
+        connect(stars, &QSpinBox::valueChanged, this, changed);
     else if (auto* combo = qobject_cast<QComboBox*>(edit))
         connect(combo, &QComboBox::currentIndexChanged, this, changed);
     else if (auto* picker = qobject_cast<QTimeEdit*>(edit)) {
@@ -191,6 +280,11 @@ void CEditMetaDlgPage::OnControlChanged(QWidget* edit)
 void CEditMetaDlgPage::LoadFields()
 {
     for (FieldRecord& field : m_fields) {
+        if (field.composite) {
+            field.loadedItems = ReadComposite(m_container, *field.composite);
+            field.currentItems = field.loadedItems;
+            continue;
+        }
         const MetadataPosition position = m_container.FindEntry(field.tagId);
         if (!field.tagId || !position)
             continue;
@@ -204,7 +298,12 @@ void CEditMetaDlgPage::LoadFields()
 void CEditMetaDlgPage::ApplyFields()
 {
     for (const FieldRecord& field : m_fields) {
-        if (field.modified && field.tagId)
+        if (!field.modified)
+            continue;
+        // The items were checked when the control was read, so every form is written.
+        if (field.composite)
+            WriteComposite(m_container, *field.composite, field.currentItems);
+        else if (field.tagId)
             m_container.SetValue(field.tagId, field.current);
     }
 }
@@ -243,11 +342,14 @@ bool CEditMetaDlgPage::ExchangeField(FieldRecord& field, bool save)
     case FieldKind::Time:
         return ExchangeTime(field, save);
     case FieldKind::Text:
+    case FieldKind::Paragraph:
     case FieldKind::DateTime:
     case FieldKind::Coordinate:
+    case FieldKind::Keywords:
+    case FieldKind::Rating:
         break;
     }
-    return ExchangeText(field, save);
+    return field.composite ? ExchangeItems(field, save) : ExchangeText(field, save);
 }
 
 void CEditMetaDlgPage::LoadField(FieldRecord& field)
@@ -267,11 +369,11 @@ const CTagsRegNodeTag* CEditMetaDlgPage::NodeOf(const FieldRecord& field) const
 bool CEditMetaDlgPage::ExchangeText(FieldRecord& field, bool save)
 {
     const CTagsRegNodeTag* node = NodeOf(field);
-    auto* edit = qobject_cast<QLineEdit*>(field.edit);
-    if (!node || !edit)
+    if (!node)
         return true;
     if (save) {
-        const std::string text = edit->text().toStdString();
+        const QString shown = ControlText(field.edit);
+        const std::string text = shown.toStdString();
         if (text.empty()) {
             field.current = nullptr;
         } else if (!field.current || text != field.shownText) {
@@ -279,10 +381,10 @@ bool CEditMetaDlgPage::ExchangeText(FieldRecord& field, bool save)
             if (node->CreateValueFromText(value, text))
                 field.current = value;
             else if (field.modified)
-                return Refuse(edit, tr("%1: \"%2\" cannot be stored. %3")
-                                        .arg(PlainLabel(*field.def), edit->text(),
-                                             field.def->expects ? tr(field.def->expects)
-                                                                : tr("Enter a value of this field's kind.")));
+                return Refuse(field.edit, tr("%1: \"%2\" cannot be stored. %3")
+                                              .arg(PlainLabel(*field.def), shown,
+                                                   field.def->expects ? tr(field.def->expects)
+                                                                      : tr("Enter a value of this field's kind.")));
         }
         return true;
     }
@@ -290,7 +392,26 @@ bool CEditMetaDlgPage::ExchangeText(FieldRecord& field, bool save)
     if (!field.current || !node->ValueToText(field.current.Get(), text))
         text.clear();
     field.shownText = text;
-    edit->setText(QString::fromStdString(text));
+    ShowText(field.edit, QString::fromStdString(text));
+    return true;
+}
+
+bool CEditMetaDlgPage::ExchangeItems(FieldRecord& field, bool save)
+{
+    const bool keywords = field.def->kind == FieldKind::Keywords;
+    if (!save) {
+        ShowText(field.edit, keywords ? KeywordText(field.currentItems)
+                                      : QString::fromStdString(CompositeText(field.currentItems)));
+        return true;
+    }
+    const QString shown = ControlText(field.edit);
+    std::vector<std::string> items = keywords ? KeywordItems(shown) : CompositeItems(*field.composite, shown.toStdString());
+    std::string why;
+    if (CheckCompositeItems(*field.composite, items, &why))
+        field.currentItems = std::move(items);
+    else if (field.modified)
+        return Refuse(field.edit, tr("%1: \"%2\" cannot be stored: %3.")
+                                      .arg(PlainLabel(*field.def), shown, QString::fromStdString(why)));
     return true;
 }
 
@@ -388,6 +509,7 @@ void CEditMetaDlgPage::MarkModified(FieldRecord& field, bool modified) { field.m
 void CEditMetaDlgPage::RevertField(FieldRecord& field)
 {
     field.current = field.loaded ? field.loaded->Clone() : CTavVarPtr();
+    field.currentItems = field.loadedItems;
     field.modified = false;
     LoadField(field);
 }

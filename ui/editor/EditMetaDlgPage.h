@@ -23,15 +23,19 @@ class QToolButton;
 namespace TAVLib {
 class CTavMetadata;
 class CTagsRegNodeTag;
+struct TavMwgComposite;
 } // namespace TAVLib
 
-// Text: an edit the user types in. Enum: a drop-down of the tag's enumeration. Time: a time of day
-// that may be absent. DateTime and Coordinate: a read-only edit filled through the row's dialog button.
-enum class FieldKind { Text, Enum, Time, DateTime, Coordinate };
+// Text: an edit the user types in; Paragraph: one of several lines. Enum: a drop-down of the tag's
+// enumeration. Time: a time of day that may be absent. DateTime and Coordinate: a read-only edit filled
+// through the row's dialog button. Keywords: a list typed one per line or separated by commas.
+// Rating: 0 to 5 stars, or none.
+enum class FieldKind { Text, Paragraph, Enum, Time, DateTime, Coordinate, Keywords, Rating };
 
 struct FieldDef {
     // With the & of its keyboard shortcut; without it, the control's accessible name.
     const char* label;
+    // A tag, or a composite item ("/Mwg/...") whose EXIF, IPTC and XMP forms the field keeps in step.
     const char* tagPath;
     FieldKind kind;
     // What a text the tag refuses should have been, told to the user; null for any text.
@@ -42,6 +46,8 @@ struct FieldRecord {
     const FieldDef* def = nullptr;
     // 0 when the registry does not know the path: such a field is never loaded or written.
     uint32_t tagId = 0;
+    // Set instead of the tag id for a composite item, whose values are its items.
+    const TAVLib::TavMwgComposite* composite = nullptr;
     QWidget* edit = nullptr;
     QToolButton* revert = nullptr;
     // The DateTime and Coordinate rows' dialog button.
@@ -51,6 +57,8 @@ struct FieldRecord {
     // Private clones: the container's values are never changed in place.
     TAVLib::CTavVarPtr current;
     TAVLib::CTavVarPtr loaded;
+    std::vector<std::string> currentItems;
+    std::vector<std::string> loadedItems;
     bool modified = false;
     // The text the last load put into a text edit; saving it unchanged keeps the value as it is,
     // so a shown text that rounds (locale dates, coordinates) never replaces the exact value.
@@ -107,6 +115,7 @@ private:
     void OnControlChanged(QWidget* edit);
     bool ExchangeField(FieldRecord& field, bool save);
     bool ExchangeText(FieldRecord& field, bool save);
+    bool ExchangeItems(FieldRecord& field, bool save);
     bool ExchangeEnum(FieldRecord& field, bool save);
     bool ExchangeTime(FieldRecord& field, bool save);
     // Loads one field into its control without marking anything.

@@ -1,11 +1,13 @@
 #include "ui/editor/EditMetadataPropertyDlg.h"
 
 #include "image/TavMetadata.h"
+#include "ui/editor/EditMetaDescriptionDlgPage.h"
 #include "ui/editor/EditMetaExifGpsDlgPage.h"
 #include "ui/editor/EditMetaGeneralDlgPage.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@ std::vector<CEditMetadataPropertyDlg::PageMaker> EditorPages()
     return {
         [](TAVLib::CTavMetadata& container) { return new CEditMetaGeneralDlgPage(container); },
         [](TAVLib::CTavMetadata& container) { return new CEditMetaExifGpsDlgPage(container); },
+        [](TAVLib::CTavMetadata& container) { return new CEditMetaDescriptionDlgPage(container); },
     };
 }
 
@@ -91,4 +94,6 @@ void CEditMetadataPropertyDlg::ShowFailure(int pageIndex)
     failed->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(failed))
         edit->selectAll();
+    else if (auto* lines = qobject_cast<QPlainTextEdit*>(failed))
+        lines->selectAll();
 }

@@ -171,7 +171,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString damaged = QStringLiteral("bad/issue_1097_poc.crw");
         const QString photo = QStringLiteral("cameras/Canon_40D.jpg");
-        QTest::newRow("damaged photo") << damaged << QByteArray() << QStringLiteral("the metadata could not be read");
+        QTest::newRow("damaged photo") << damaged << QByteArray() << QStringLiteral("the file is damaged or does not follow its format");
         QTest::newRow("tool hangs") << photo << QByteArray("exec sleep 60")
                                     << QStringLiteral("reading timed out after 5 seconds");
         QTest::newRow("endless output") << photo << QByteArray("exec yes") << QStringLiteral("its metadata is larger than 16 MB");
