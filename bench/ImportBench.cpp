@@ -35,7 +35,7 @@ void ImportAndSaveKeywords(benchmark::State& state)
         }
         TAVLib::TavImportReport report;
         image->ImportCsv(file, nullptr, &report);
-        // Far beyond a JPEG segment: the save fails at the end, after matching every entry to a datum.
+        // The engine spreads the keywords over as many Photoshop segments as they need.
         std::vector<uint8_t> bytes;
         benchmark::DoNotOptimize(image->SaveToMemory(bytes));
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process import of one large CSV exchange file of keyword records into a JPEG: wall and CPU
-# seconds and peak memory, median of RUNS runs. The save at the end is refused (the keywords are far
-# beyond a JPEG segment), after every record was parsed, applied and matched to the engine's data.
+# seconds and peak memory, median of RUNS runs. Every record is parsed, applied, written (the engine
+# spreads the keywords over as many Photoshop segments as they need) and checked in the read-back.
 # Usage: bench/import-large.sh [RECORDS] [RUNS]   (default: 572000 records of 64-byte keywords, 3 runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
