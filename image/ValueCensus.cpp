@@ -74,6 +74,28 @@ bool IsTouched(const TavTouchedKeys& touched, const std::string& key)
     return groupEnd != std::string::npos && touched.count(key.substr(0, groupEnd + 1));
 }
 
+// A property without text (an empty rights notice, a struct's own node): the engine's rewrite drops
+// it, and with it no information.
+bool IsBlank(const Exiv2::Xmpdatum& datum)
+{
+    if (const auto* alternatives = dynamic_cast<const Exiv2::LangAltValue*>(&datum.value()))
+        return std::all_of(alternatives->value_.begin(), alternatives->value_.end(),
+                           [](const auto& alternative) { return alternative.second.empty(); });
+    return datum.toString().empty();
+}
+
+// An XMP key written on purpose stands for its items and fields too ("KEY[1]", "KEY/ns:field").
+bool IsXmpTouched(const TavTouchedKeys& touched, const std::string& key)
+{
+    if (touched.count(key))
+        return true;
+    for (size_t end = key.find_first_of("[/"); end != std::string::npos; end = key.find_first_of("[/", end + 1)) {
+        if (touched.count(key.substr(0, end)))
+            return true;
+    }
+    return false;
+}
+
 using KeyAndValue = std::pair<std::string_view, std::string_view>;
 
 struct KeyAndValueHash {
@@ -149,7 +171,7 @@ CTavValueCensus CTavValueCensus::Of(const Exiv2::Image& image)
     for (const Exiv2::Iptcdatum& datum : image.iptcData())
         census.m_items.push_back({datum.key(), RawValue(datum), Iptc, false, false});
     for (const Exiv2::Xmpdatum& datum : image.xmpData())
-        census.m_items.push_back({datum.key(), datum.toString(), Xmp, false, false});
+        census.m_items.push_back({datum.key(), datum.toString(), Xmp, false, IsBlank(datum)});
     census.m_xmpPacket = image.xmpPacket();
     return census;
 }
@@ -170,7 +192,7 @@ std::string CTavValueCensus::LostIn(const CTavValueCensus& saved, const TavTouch
             --found->second;
             continue;
         }
-        if (!item.unrecorded && !(item.kind == Xmp ? xmpTouched : IsTouched(touched, item.key)))
+        if (!item.unrecorded && !(item.kind == Xmp ? IsXmpTouched(touched, item.key) : IsTouched(touched, item.key)))
             ++counts[item.kind];
     }
     // A packet the engine could not parse has no properties to compare: it must come back whole.

@@ -479,6 +479,31 @@ TEST_F(ImageFixture, AnXmpPacketThatChangedInTheSaveIsFoundThoughNoEditTouchedXm
     }
 }
 
+TEST_F(ImageFixture, AnXmpEditIsRefusedWhenAnotherPropertyWouldGoButAnEmptyOneMayGo)
+{
+    const auto packetWith = [](const std::string& label) {
+        return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+               "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmp:Rating=\"2\"" + label + ">"
+               "<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\"/></rdf:Alt></dc:rights>"
+               "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    };
+    const CTavImagePtr image = Loaded(folder.Write("rated.jpg", WithXmp(PlainJpeg(), packetWith(" xmp:Label=\"red\""))));
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Xmp/Xmp/Rating"), "5"));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(image->SaveToMemory(bytes), S_OK);
+    // The engine's rewrite leaves out the empty rights notice.
+    EXPECT_EQ(image->VerifySaved(bytes), S_OK);
+    // The same edit on the packet without its label stands for an engine that dropped it.
+    const CTavImagePtr unlabelled = Loaded(folder.Write("unlabelled.jpg", WithXmp(PlainJpeg(), packetWith(""))));
+    ASSERT_TRUE(unlabelled->GetMetadata()->SetValueFromText(Id("/Xmp/Xmp/Rating"), "5"));
+    std::vector<uint8_t> withoutLabel;
+    ASSERT_EQ(unlabelled->SaveToMemory(withoutLabel), S_OK);
+    std::string lost;
+    EXPECT_EQ(image->VerifySaved(withoutLabel, &lost), TAV_E_METADATA_LOSS);
+    EXPECT_EQ(lost, "1 XMP property");
+}
+
 TEST_F(ImageFixture, ATiffWhoseMainDirectoryTheEngineRejectsIsNotReplaced)
 {
     std::vector<uint8_t> tiff = Testing::EncodeTiffFixture(Testing::MakeQuadrantBitmap(32, 24), Testing::TiffLayout::Rgb8);
