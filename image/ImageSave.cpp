@@ -3,7 +3,7 @@
 #include "core/TavVarPlain.h"
 #include "image/ImagingKit.h"
 #include "image/IptcCharset.h"
-#include "image/JpegResources.h"
+#include "image/PhotoshopResources.h"
 #include "image/JpegSegments.h"
 #include "image/PictureParts.h"
 #include "image/XmpWrite.h"
@@ -322,6 +322,27 @@ bool HoldsComputedTags(const Exiv2::Image& image) { return image.imageType() != 
 bool WritesXmpPacket(const Exiv2::Image& image) { return image.imageType() != Exiv2::ImageType::psd; }
 
 // An XMP edit encodes the packet anew, whose other properties the engine may shape differently.
+// A TIFF keeps its Photoshop resources in one tag; true when the resource was there.
+bool RemoveTiffResource(Exiv2::ExifData& exif, uint16_t resource)
+{
+    const auto tag = exif.findKey(Exiv2::ExifKey("Exif.Image.ImageResources"));
+    if (tag == exif.end())
+        return false;
+    std::vector<uint8_t> blocks(static_cast<size_t>(tag->size()));
+    tag->copy(blocks.data(), Exiv2::bigEndian);
+    const std::optional<std::vector<uint8_t>> kept = PhotoshopResourcesWithout(blocks, resource);
+    if (!kept || kept->size() == blocks.size())
+        return false;
+    if (kept->empty()) {
+        exif.erase(tag);
+        return true;
+    }
+    std::unique_ptr<Exiv2::Value> value(Exiv2::Value::create(tag->typeId()).release());
+    value->read(kept->data(), static_cast<long>(kept->size()), Exiv2::bigEndian);
+    tag->setValue(value.get());
+    return true;
+}
+
 bool EditsXmp(const TavTouchedKeys& touched)
 {
     return std::any_of(touched.begin(), touched.end(), [](const std::string& key) { return key.starts_with("Xmp."); });
@@ -416,6 +437,10 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             } else {
                 image.clearIptcData();
             }
+            // A digest of the old IPTC would mark the new one as stale; no digest marks none.
+            if ((!iptcKeys.empty() || image.iptcData().empty()) && IsTiffBased(image) &&
+                RemoveTiffResource(image.exifData(), kIptcDigestResource))
+                m_engine->touched.insert("Exif.Image.ImageResources");
             xmpKeys = WriteXmpEntries(*m_metadata, image.xmpData());
         }
         // Edited XMP is encoded anew from the data; the flag outlives one save.
@@ -446,8 +471,10 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         if (image.iptcData().empty())
             RemoveJpegResource(bytes, kIptcResource);
         // A digest of the old IPTC would mark the new one as stale; no digest marks none.
-        if (!iptcKeys.empty() || image.iptcData().empty())
+        if (!iptcKeys.empty() || image.iptcData().empty()) {
             RemoveJpegResource(bytes, kIptcDigestResource);
+            RemovePsdResource(bytes, kIptcDigestResource);
+        }
     } catch (const Exiv2::AnyError& error) {
         return ResultOfEngineError(error.code());
     } catch (const std::exception&) {

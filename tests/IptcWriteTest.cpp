@@ -57,16 +57,32 @@ TEST_F(IptcWrite, AsciiTextNeedsNoDeclarationAndDeclaredUtf8TextStaysAsItIs)
 
 TEST_F(IptcWrite, AnIptcChangeRemovesTheStaleDigestAndOtherChangesKeepIt)
 {
-    const std::string path = Fixture({}, TAGROVE_SAMPLES "/xmp-iptc/BlueSquare.jpg");
-    ASSERT_EQ(DigestCount(path), 1);
-    CTavImagePtr image = Loaded(path);
-    ASSERT_TRUE(Set(*image, "/Exif/Image/Artist", "Ann Other"));
-    SaveInPlace(*image);
-    EXPECT_EQ(DigestCount(path), 1);
+    // A TIFF holds its Photoshop resources in one tag: a digest of 16 bytes and a 2-byte layer state.
+    const std::string tiffResources = "set Exif.Image.ImageResources Undefined "
+                                      "56 66 73 77 4 37 0 0 0 0 0 16 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 "
+                                      "56 66 73 77 4 0 0 0 0 0 0 2 0 1";
+    const struct {
+        const char* sample;
+        std::initializer_list<std::string> commands;
+    } cases[] = {
+        {"/xmp-iptc/BlueSquare.jpg", {}},
+        {"/formats/20110626_213900.psd", {}},
+        {"/formats/Reagan.tiff", {tiffResources}},
+    };
+    for (const auto& [sample, commands] : cases) {
+        SCOPED_TRACE(sample);
+        const std::string path = Fixture(commands, TAGROVE_SAMPLES + std::string(sample));
+        ASSERT_EQ(DigestCount(path), 1);
+        CTavImagePtr image = Loaded(path);
+        ASSERT_TRUE(Set(*image, "/Exif/Image/Artist", "Ann Other"));
+        SaveInPlace(*image);
+        EXPECT_EQ(DigestCount(path), 1);
 
-    image = Loaded(path);
-    ASSERT_TRUE(Set(*image, "/Iptc/Application/City", "Nice"));
-    SaveInPlace(*image);
-    EXPECT_EQ(DigestCount(path), 0);
-    EXPECT_EQ(EngineValues(path, "I").at("Iptc.Application2.City"), "String Nice");
+        image = Loaded(path);
+        ASSERT_TRUE(Set(*image, "/Iptc/Application/City", "Nice"));
+        SaveInPlace(*image);
+        EXPECT_EQ(DigestCount(path), 0);
+        EXPECT_EQ(EngineValues(path, "I").at("Iptc.Application2.City"), "String Nice");
+        EXPECT_EQ(EngineValues(path, "E").at("Exif.Image.Artist"), "Ascii Ann Other");
+    }
 }

@@ -1,4 +1,4 @@
-#include "image/JpegResources.h"
+#include "image/PhotoshopResources.h"
 
 #include "image/JpegSegments.h"
 
@@ -60,7 +60,16 @@ bool IsPhotoshopSegment(const uint8_t* payload, size_t size)
     return size >= kPhotoshop.size() && std::memcmp(payload, kPhotoshop.data(), kPhotoshop.size()) == 0;
 }
 
+// The header before the colour data: signature, version, reserved bytes, channels, size, depth, mode.
+constexpr size_t kPsdHeaderSize = 26;
+constexpr std::string_view kPsdSignature = "8BPS";
+
 } // namespace
+
+std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const uint8_t> blocks, uint16_t removed)
+{
+    return ResourcesWithout(blocks.data(), blocks.size(), removed);
+}
 
 void RemoveJpegResource(std::vector<uint8_t>& jpeg, uint16_t resource)
 {
@@ -93,6 +102,28 @@ void RemoveJpegResource(std::vector<uint8_t>& jpeg, uint16_t resource)
     }
     out.insert(out.end(), jpeg.begin() + static_cast<long>(copied), jpeg.end());
     jpeg = std::move(out);
+}
+
+void RemovePsdResource(std::vector<uint8_t>& psd, uint16_t resource)
+{
+    if (psd.size() < kPsdHeaderSize + 8 || std::memcmp(psd.data(), kPsdSignature.data(), 4) != 0)
+        return;
+    const size_t colourData = ReadBigEndian(psd.data() + kPsdHeaderSize, 4);
+    if (colourData > psd.size() - kPsdHeaderSize - 8)
+        return;
+    const size_t sectionStart = kPsdHeaderSize + 4 + colourData;
+    const size_t sectionSize = ReadBigEndian(psd.data() + sectionStart, 4);
+    const size_t blocksStart = sectionStart + 4;
+    if (sectionSize > psd.size() - blocksStart)
+        return;
+    const std::optional<std::vector<uint8_t>> kept = ResourcesWithout(psd.data() + blocksStart, sectionSize, resource);
+    if (!kept || kept->size() == sectionSize)
+        return;
+    const size_t keptSize = kept->size();
+    for (int i = 0; i < 4; ++i)
+        psd[sectionStart + static_cast<size_t>(i)] = static_cast<uint8_t>(keptSize >> (24 - 8 * i));
+    const auto blocks = psd.begin() + static_cast<long>(blocksStart);
+    psd.erase(std::copy(kept->begin(), kept->end(), blocks), blocks + static_cast<long>(sectionSize));
 }
 
 } // namespace TAVLib

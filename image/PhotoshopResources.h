@@ -1,7 +1,9 @@
-// Photoshop image resources inside JPEG APP13 segments.
+// Photoshop image resources inside JPEG APP13 segments and a Photoshop file's resource section.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace TAVLib {
@@ -10,10 +12,17 @@ inline constexpr uint16_t kIptcResource = 0x0404;
 // The MD5 of the IPTC block when it was last written; a reader takes IPTC that no longer matches as stale.
 inline constexpr uint16_t kIptcDigestResource = 0x0425;
 
+// A run of resource blocks without the removed one, or nothing when the blocks do not parse.
+std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const uint8_t> blocks, uint16_t removed);
+
 // Removes an image resource from every APP13 "Photoshop 3.0" segment of a JPEG, and a segment
 // left without resources. The engine rewrites only the first such segment, so a file with two
 // kept the second one's IPTC after clearing; and it leaves the IPTC digest as it was, which readers
 // then take as a sign of IPTC changed by a tool that does not know it. Other bytes are left as they are.
 void RemoveJpegResource(std::vector<uint8_t>& jpeg, uint16_t resource);
+
+// Removes an image resource from the resource section of a Photoshop file; a file whose sections
+// do not parse is left as it is.
+void RemovePsdResource(std::vector<uint8_t>& psd, uint16_t resource);
 
 } // namespace TAVLib
