@@ -4,7 +4,7 @@
 # person sees them. Usage: tools/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=$(realpath "${1:-build}")
 desktop=$build/shell/tagrove-desktop
 out=docs/screenshots
 samples=tests/data/samples
@@ -32,6 +32,8 @@ TAGROVE_SCREENSHOT_DIR=$PWD/$out QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$build
     "$build/dolphin/PropertiesPageTest" photoShowsItsFamiliesGroupsAndTagsOnTheTagroveFreePage >/dev/null
 dbus-run-session -- /usr/bin/python3 tests/e2e/dolphin_e2e.py "$build/dolphin" "$build/tagrove" "$desktop" \
     "$samples/cameras/Canon_40D.jpg" "$out/dolphin-properties.png" >/dev/null 2>&1
-# The GTK file managers' pages, menus and failure pages, as their end-to-end runs leave them.
+# The GTK file managers' pages, menus and failure pages, as their end-to-end runs leave them in the build.
 ctest --test-dir "$build" -R '^(thunar|nemo|nautilus)_extension_e2e$' >/dev/null
+mkdir -p "$out/file-managers"
+cp "$build"/screenshots/file-managers/*.png "$out/file-managers/"
 echo "written: $(ls "$out" "$out/file-managers")"
