@@ -7,14 +7,10 @@ It starts its own Xvfb and needs a session bus:
     dbus-run-session -- /usr/bin/python3 description_e2e.py TAGROVE_DESKTOP PHOTO_WITH_IPTC_AND_XMP
 """
 import json
-import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
-from e2e_support import TIMEOUT, dump, find, press, start_display, top_window, type_into, wait_for
+from e2e_support import TIMEOUT, find, press, properties_window, top_window, type_into, wait_for
 
 CAPTION = "Calanque at dusk"
 KEYWORDS = ["beach", "Zoë"]
@@ -36,19 +32,9 @@ def mwg_reading(photo):
 
 def main():
     desktop_program, sample = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="tagrove-e2e-")
-    photo = os.path.join(work, os.path.basename(sample))
-    shutil.copyfile(sample, photo)
-    display = start_display()
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-    time.sleep(1)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-               XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_DATA_HOME=os.path.join(work, "data"))
-    env.pop("QT_QPA_PLATFORM", None)
-    viewer = subprocess.Popen([desktop_program, "properties", photo], env=env)
-    sheet_title = f"{os.path.basename(photo)} Properties"
-    try:
-        sheet = wait_for(f'the window "{sheet_title}"', lambda: top_window(sheet_title))
+    with properties_window(desktop_program, sample, ["Edit Properties"]) as session:
+        photo = session.photo
+        sheet = wait_for(f'the window "{session.title}"', lambda: top_window(session.title))
         press(wait_for('"Edit Exif/Iptc"', lambda: find(sheet, "push button", "Edit Exif/Iptc")))
         editor = wait_for('the window "Edit Properties"', lambda: top_window("Edit Properties"))
         press(wait_for('the tab "Description"', lambda: find(editor, "page tab", "Description")))
@@ -68,21 +54,9 @@ def main():
                            ("XMP-dc:Description", [CAPTION]), ("XMP-dc:Subject", KEYWORDS)):
             assert forms.get(tag) == items, f"{tag} is {forms.get(tag)!r}, not {items!r}"
         press(find(sheet, "push button", "OK"))
-        status = viewer.wait(timeout=TIMEOUT)
+        status = session.viewer.wait(timeout=TIMEOUT)
         assert status == 0, f"tagrove-desktop exited with {status}"
         print(f"ok: {photo} reads {expected!r} through MWG, and its IPTC and XMP forms agree")
-    except Exception:
-        for title in (sheet_title, "Edit Properties"):
-            window = top_window(title)
-            if window is not None:
-                dump(window)
-        raise
-    finally:
-        if viewer.poll() is None:
-            viewer.kill()
-        bus.terminate()
-        display.terminate()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

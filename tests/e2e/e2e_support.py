@@ -1,9 +1,13 @@
 """What the end-to-end tests share: waiting, walking the accessibility tree, pressing, typing,
-and an Xvfb display of their own."""
+an Xvfb display of their own, and the Properties window on a copy of a photo."""
+import contextlib
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
+import types
 
 import pyatspi
 
@@ -89,3 +93,35 @@ def start_display(tries=5):
         server.terminate()
         server.wait()
     raise AssertionError("no Xvfb display could be started")
+
+
+@contextlib.contextmanager
+def properties_window(desktop_program, sample, dumped_titles=()):
+    """Copies the sample into a folder of its own and opens `tagrove-desktop properties` on the copy
+    under Xvfb with the accessibility bus. Yields work, photo, env, viewer and the window's title;
+    a failure dumps that window and the ones named; everything started ends with the block."""
+    work = tempfile.mkdtemp(prefix="tagrove-e2e-")
+    photo = os.path.join(work, os.path.basename(sample))
+    shutil.copyfile(sample, photo)
+    display = start_display()
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    time.sleep(1)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+               XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_DATA_HOME=os.path.join(work, "data"))
+    env.pop("QT_QPA_PLATFORM", None)
+    viewer = subprocess.Popen([desktop_program, "properties", photo], env=env)
+    title = f"{os.path.basename(photo)} Properties"
+    try:
+        yield types.SimpleNamespace(work=work, photo=photo, env=env, viewer=viewer, title=title)
+    except Exception:
+        for name in (title, *dumped_titles):
+            window = top_window(name)
+            if window is not None:
+                dump(window)
+        raise
+    finally:
+        if viewer.poll() is None:
+            viewer.kill()
+        bus.terminate()
+        display.terminate()
+        shutil.rmtree(work, ignore_errors=True)

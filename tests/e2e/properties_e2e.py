@@ -11,12 +11,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
 import pyatspi
 
-from e2e_support import TIMEOUT, dump, find, press, start_display, top_window, type_into, wait_for, walk
+from e2e_support import TIMEOUT, find, press, properties_window, top_window, type_into, wait_for, walk
 
 ARTIST = "Ann Example"
 
@@ -89,19 +87,8 @@ def export_several(desktop_program, env, work, sample):
 
 def main():
     desktop_program, sample = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="tagrove-e2e-")
-    photo = os.path.join(work, os.path.basename(sample))
-    shutil.copyfile(sample, photo)
-    display = start_display()
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-    time.sleep(1)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-               XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_DATA_HOME=os.path.join(work, "data"))
-    env.pop("QT_QPA_PLATFORM", None)
-    viewer = subprocess.Popen([desktop_program, "properties", photo], env=env)
-    sheet_title = f"{os.path.basename(photo)} Properties"
-    sheet = None
-    try:
+    with properties_window(desktop_program, sample, ["Edit Properties", "Edit Coordinates", "Tagrove Free"]) as session:
+        photo, sheet_title = session.photo, session.title
         sheet = wait_for(f'the window "{sheet_title}"', lambda: top_window(sheet_title))
         copy_to_clipboard(sheet_title, wait_for('the field "Filter"', lambda: find(sheet, "text", "Filter")), PAIR)
         press(wait_for('"Edit Exif/Iptc"', lambda: find(sheet, "push button", "Edit Exif/Iptc")))
@@ -122,23 +109,10 @@ def main():
         assert position["GPSLatitude"] == "48/1 12849/250 0/1" and position["GPSLongitude"] == "2/1 5283/250 0/1", \
             position
         press(find(sheet, "push button", "OK"))
-        status = viewer.wait(timeout=TIMEOUT)
+        status = session.viewer.wait(timeout=TIMEOUT)
         assert status == 0, f"tagrove-desktop exited with {status}"
         print(f"ok: {photo} has Exif.Image.Artist = {exif_artist(photo)!r} and the pasted position {position}")
-        export_several(desktop_program, env, work, sample)
-    except Exception:
-        if sheet is not None:
-            for title in (sheet_title, "Edit Properties", "Edit Coordinates", "Tagrove Free"):
-                window = top_window(title)
-                if window is not None:
-                    dump(window)
-        raise
-    finally:
-        if viewer.poll() is None:
-            viewer.kill()
-        bus.terminate()
-        display.terminate()
-        shutil.rmtree(work, ignore_errors=True)
+        export_several(desktop_program, session.env, session.work, sample)
 
 
 if __name__ == "__main__":
