@@ -23,6 +23,13 @@ using namespace TAVLib;
 
 namespace {
 
+// An XMP packet around the given RDF content.
+std::string XmpPacket(const std::string& content)
+{
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
+           content + "</rdf:RDF></x:xmpmeta>";
+}
+
 std::string PlainJpeg()
 {
     std::vector<uint8_t> bytes;
@@ -184,13 +191,12 @@ TEST_F(ImageFixture, SavingWithoutChangesKeepsExifAndIptc)
 
 TEST_F(ImageFixture, XmpPropertiesOutsideTheTablesKeepTheirNames)
 {
-    const std::string packet =
-        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    const std::string packet = XmpPacket(
         "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
         " xmlns:dwc=\"http://rs.tdwg.org/dwc/terms/\" dwc:scientificName=\"Quercus robur\""
         " xmp:Rating=\"4\" xmp:NoSuchProperty=\"x\">"
         "<dc:subject><rdf:Bag><rdf:li>sea</rdf:li><rdf:li>sky</rdf:li></rdf:Bag></dc:subject>"
-        "</rdf:Description></rdf:RDF></x:xmpmeta>";
+        "</rdf:Description>");
     const CTavImagePtr image = Loaded(folder.Write("xmp.jpg", WithXmp(PlainJpeg(), packet)));
     const CTavMetadata& metadata = *image->GetMetadata();
     EXPECT_EQ(Texts(*image, "/Xmp/Xmp/Rating"), std::vector<std::string>{"4"});
@@ -325,10 +331,8 @@ TEST_F(ImageFixture, TiffIsRewrittenWithoutTouchingTheOpenFile)
 
 TEST_F(ImageFixture, ImagesLoadOnSeveralThreadsFromOneRegistry)
 {
-    const std::string packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
-                               "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"3\" "
-                               "xmp:Unlisted=\"y\"/></rdf:RDF></x:xmpmeta>";
+    const std::string packet = XmpPacket("<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                                         "xmp:Rating=\"3\" xmp:Unlisted=\"y\"/>");
     const std::string path = folder.Write("shared.jpg", WithXmp(PlainJpeg(), packet));
     const int32_t expected = Loaded(path)->GetMetadata()->GetEntryCount();
     const uint32_t rating = Id("/Xmp/Xmp/Rating");
@@ -377,10 +381,9 @@ TEST_F(ImageFixture, RichXmpPacketsParseOnSeveralThreadsAtOnce)
 namespace {
 
 // The dc:format element is never closed: the engine's XMP toolkit refuses the packet.
-const std::string kUnparsableXmp =
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+const std::string kUnparsableXmp = XmpPacket(
     "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>image/jpeg"
-    "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    "</rdf:Description>");
 
 std::string BigEndian(uint32_t value, int bytes)
 {
@@ -433,10 +436,8 @@ TEST_F(ImageFixture, ASaveThatWouldDropAnUnparsableXmpPacketWritesNothing)
 
 TEST_F(ImageFixture, ASavedResultLackingValuesNobodyRemovedIsRefusedNamingThem)
 {
-    const std::string packet =
-        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\" xmp:Label=\"red\"/>"
-        "</rdf:RDF></x:xmpmeta>";
+    const std::string packet = XmpPacket(
+        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\" xmp:Label=\"red\"/>");
     const CTavImagePtr image = Loaded(folder.Write("rich.jpg", WithXmp(PlainJpeg(), packet)));
     ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
     std::vector<uint8_t> bytes;
@@ -455,9 +456,8 @@ TEST_F(ImageFixture, ASavedResultLackingValuesNobodyRemovedIsRefusedNamingThem)
 TEST_F(ImageFixture, AnXmpPacketThatChangedInTheSaveIsFoundThoughNoEditTouchedXmp)
 {
     const auto packetWith = [](const std::string& label) {
-        return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-               "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"" +
-               label + "\"/></rdf:RDF></x:xmpmeta>";
+        return XmpPacket("<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"" +
+                         label + "\"/>");
     };
     const CTavImagePtr image = Loaded(folder.Write("labelled.jpg", WithXmp(PlainJpeg(), packetWith("red"))));
     ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
@@ -482,11 +482,10 @@ TEST_F(ImageFixture, AnXmpPacketThatChangedInTheSaveIsFoundThoughNoEditTouchedXm
 TEST_F(ImageFixture, AnXmpEditIsRefusedWhenAnotherPropertyWouldGoButAnEmptyOneMayGo)
 {
     const auto packetWith = [](const std::string& label) {
-        return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-               "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
-               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmp:Rating=\"2\"" + label + ">"
-               "<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\"/></rdf:Alt></dc:rights>"
-               "</rdf:Description></rdf:RDF></x:xmpmeta>";
+        return XmpPacket("<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmp:Rating=\"2\"" + label + ">"
+                         "<dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\"/></rdf:Alt></dc:rights>"
+                         "</rdf:Description>");
     };
     const CTavImagePtr image = Loaded(folder.Write("rated.jpg", WithXmp(PlainJpeg(), packetWith(" xmp:Label=\"red\""))));
     ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Xmp/Xmp/Rating"), "5"));
