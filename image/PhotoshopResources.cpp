@@ -24,10 +24,21 @@ uint32_t ReadBigEndian(const uint8_t* p, int bytes)
     return value;
 }
 
-// The segment's resources without the removed one, or nothing when they do not parse (the segment
-// then stays as it is).
-std::optional<std::vector<uint8_t>> ResourcesWithout(const uint8_t* data, size_t size, uint16_t removed)
+bool IsPhotoshopSegment(const uint8_t* payload, size_t size)
 {
+    return size >= kPhotoshop.size() && std::memcmp(payload, kPhotoshop.data(), kPhotoshop.size()) == 0;
+}
+
+// The header before the colour data: signature, version, reserved bytes, channels, size, depth, mode.
+constexpr size_t kPsdHeaderSize = 26;
+constexpr std::string_view kPsdSignature = "8BPS";
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const uint8_t> blocks, uint16_t removed)
+{
+    const uint8_t* data = blocks.data();
+    const size_t size = blocks.size();
     std::vector<uint8_t> kept;
     size_t pos = 0;
     while (pos < size) {
@@ -55,22 +66,6 @@ std::optional<std::vector<uint8_t>> ResourcesWithout(const uint8_t* data, size_t
     return kept;
 }
 
-bool IsPhotoshopSegment(const uint8_t* payload, size_t size)
-{
-    return size >= kPhotoshop.size() && std::memcmp(payload, kPhotoshop.data(), kPhotoshop.size()) == 0;
-}
-
-// The header before the colour data: signature, version, reserved bytes, channels, size, depth, mode.
-constexpr size_t kPsdHeaderSize = 26;
-constexpr std::string_view kPsdSignature = "8BPS";
-
-} // namespace
-
-std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const uint8_t> blocks, uint16_t removed)
-{
-    return ResourcesWithout(blocks.data(), blocks.size(), removed);
-}
-
 void RemoveJpegResource(std::vector<uint8_t>& jpeg, uint16_t resource)
 {
     const TavJpegHead head = WalkJpegHead(jpeg);
@@ -81,7 +76,7 @@ void RemoveJpegResource(std::vector<uint8_t>& jpeg, uint16_t resource)
         if (segment.marker != kApp13 || !IsPhotoshopSegment(payload.data(), payload.size()))
             continue;
         std::optional<std::vector<uint8_t>> kept =
-            ResourcesWithout(payload.data() + kPhotoshop.size(), payload.size() - kPhotoshop.size(), resource);
+            PhotoshopResourcesWithout(payload.subspan(kPhotoshop.size()), resource);
         if (kept && (kept->empty() || kept->size() != payload.size() - kPhotoshop.size()))
             rewritten.emplace_back(&segment, std::move(*kept));
     }
@@ -116,7 +111,7 @@ void RemovePsdResource(std::vector<uint8_t>& psd, uint16_t resource)
     const size_t blocksStart = sectionStart + 4;
     if (sectionSize > psd.size() - blocksStart)
         return;
-    const std::optional<std::vector<uint8_t>> kept = ResourcesWithout(psd.data() + blocksStart, sectionSize, resource);
+    const std::optional<std::vector<uint8_t>> kept = PhotoshopResourcesWithout({psd.data() + blocksStart, sectionSize}, resource);
     if (!kept || kept->size() == sectionSize)
         return;
     const size_t keptSize = kept->size();
