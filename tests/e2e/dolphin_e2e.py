@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import TIMEOUT, start_display, wait_for  # noqa: E402
+from e2e_support import TIMEOUT, start_display, stop, wait_for  # noqa: E402
 
 MIME = "image/jpeg"
 # Dolphin and KDE start slowly on a busy machine: its waits get longer than the other tests'.
@@ -136,7 +136,7 @@ def check_dolphin_page(photo, screenshot, env):
     finally:
         dolphin.kill()
         dolphin.wait()
-        display.terminate()
+        stop(display)
 
 
 def main():

@@ -75,6 +75,18 @@ def type_into(window_title, field, text):
     subprocess.run(["xdotool", "type", "--delay", "15", text], check=True, timeout=TIMEOUT)
 
 
+def stop(process, grace=10):
+    """Ends a process and waits for it: a server that is still shutting down when the next run
+    starts can remove the new server's socket on its way out, and that run loses its display."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def start_display(tries=5):
     """Starts Xvfb on a display number the server picks and reports on a pipe, checks that it
     answers (servers starting at the same moment can still collide), and sets DISPLAY."""
@@ -90,8 +102,7 @@ def start_display(tries=5):
                                             timeout=TIMEOUT).returncode == 0
         if answers:
             return server
-        server.terminate()
-        server.wait()
+        stop(server)
     raise AssertionError("no Xvfb display could be started")
 
 
@@ -122,6 +133,6 @@ def properties_window(desktop_program, sample, dumped_titles=()):
     finally:
         if viewer.poll() is None:
             viewer.kill()
-        bus.terminate()
-        display.terminate()
+        stop(bus)
+        stop(display)
         shutil.rmtree(work, ignore_errors=True)

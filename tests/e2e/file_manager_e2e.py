@@ -21,7 +21,7 @@ import time
 
 import pyatspi
 
-from e2e_support import TIMEOUT, dump, find, press, start_display, type_into, wait_for, walk
+from e2e_support import TIMEOUT, dump, find, press, start_display, stop, type_into, wait_for, walk
 
 ARTIST = "Ann Example"
 PAGE = "Tagrove Free"
@@ -242,12 +242,8 @@ class Run:
                     os.kill(int(pid), signal.SIGTERM)
 
     def cleanup(self):
-        if self.process is not None and self.alive():
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
+        if self.process is not None:
+            stop(self.process)
         os.remove(self.installed)
         if self.created_dir:
             os.rmdir(self.extension_dir)
@@ -376,8 +372,8 @@ def main():
     finally:
         run.close_own_children()
         run.cleanup()
-        bus.terminate()
-        display.terminate()
+        stop(bus)
+        stop(display)
         shutil.rmtree(run.work, ignore_errors=True)
 
 
