@@ -462,11 +462,18 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         // Unless the engine rewrote the file's own bytes in place, it now holds the new content on
         // its own, and the file's pages can go before the copy: a save then holds a large file about
         // twice instead of four times.
-        if (saved != m_io.GetData())
+        const bool rewritten = saved != m_io.GetData();
+        if (rewritten)
             m_io.ReleaseResidentPages();
         bytes.assign(saved, saved + io.size());
         io.munmap();
         io.close();
+        // The engine's copy goes as soon as ours exists (the check that follows reads the original
+        // again), and a later save starts again from the file as it was read.
+        if (rewritten) {
+            Exiv2::MemIo original(m_io.GetData(), static_cast<long>(m_io.GetSize()));
+            io.transfer(original);
+        }
         // The engine keeps the IPTC of a second Photoshop segment, which other readers find.
         if (image.iptcData().empty())
             RemoveJpegResource(bytes, kIptcResource);

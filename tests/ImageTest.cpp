@@ -329,6 +329,25 @@ TEST_F(ImageFixture, TiffIsRewrittenWithoutTouchingTheOpenFile)
     EXPECT_EQ(Texts(*Loaded(path), "/Exif/Image/Artist"), std::vector<std::string>{"Jane"});
 }
 
+TEST_F(ImageFixture, ASecondSaveOfOneImageGivesWhatASingleSaveOfTheSameEditsGives)
+{
+    const std::string path = folder.Write("twice.jpg", PlainJpeg());
+    const CTavImagePtr image = Loaded(path);
+    std::vector<uint8_t> first;
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
+    ASSERT_EQ(image->SaveToMemory(first), S_OK);
+    std::vector<uint8_t> second;
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Ann"));
+    ASSERT_EQ(image->SaveToMemory(second), S_OK);
+    EXPECT_EQ(image->VerifySaved(second), S_OK);
+
+    const CTavImagePtr fresh = Loaded(path);
+    ASSERT_TRUE(fresh->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Ann"));
+    std::vector<uint8_t> single;
+    ASSERT_EQ(fresh->SaveToMemory(single), S_OK);
+    EXPECT_EQ(second, single);
+}
+
 TEST_F(ImageFixture, ImagesLoadOnSeveralThreadsFromOneRegistry)
 {
     const std::string packet = XmpPacket("<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
