@@ -333,28 +333,35 @@ std::string CTavMemFileIo::GetFileExtension() const
     return dot == std::string::npos ? std::string() : m_path.substr(dot + 1);
 }
 
+bool CTavMemFileIo::StatusOf(unsigned int wanted, struct statx& info) const
+{
+    const int failed = m_file >= 0 ? ::statx(m_file, "", AT_EMPTY_PATH, wanted, &info)
+                                   : ::statx(AT_FDCWD, m_path.c_str(), 0, wanted, &info);
+    return !failed && (info.stx_mask & wanted) == wanted;
+}
+
+uint64_t CTavMemFileIo::GetFileSize() const
+{
+    struct statx info {};
+    return StatusOf(STATX_SIZE, info) ? info.stx_size : 0;
+}
+
 uint64_t CTavMemFileIo::GetCreationTime() const
 {
     struct statx info {};
-    if (m_file < 0 || ::statx(m_file, "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0 || !(info.stx_mask & STATX_BTIME))
-        return 0;
-    return ToFileTime(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
+    return StatusOf(STATX_BTIME, info) ? ToFileTime(info.stx_btime.tv_sec, info.stx_btime.tv_nsec) : 0;
 }
 
 uint64_t CTavMemFileIo::GetLastAccessTime() const
 {
-    struct stat info {};
-    if (m_file < 0 || ::fstat(m_file, &info) != 0)
-        return 0;
-    return ToFileTime(info.st_atim.tv_sec, info.st_atim.tv_nsec);
+    struct statx info {};
+    return StatusOf(STATX_ATIME, info) ? ToFileTime(info.stx_atime.tv_sec, info.stx_atime.tv_nsec) : 0;
 }
 
 uint64_t CTavMemFileIo::GetLastWriteTime() const
 {
-    struct stat info {};
-    if (m_file < 0 || ::fstat(m_file, &info) != 0)
-        return 0;
-    return ToFileTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    struct statx info {};
+    return StatusOf(STATX_MTIME, info) ? ToFileTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec) : 0;
 }
 
 CTavStreamFileIo::~CTavStreamFileIo() { Close(); }

@@ -116,7 +116,9 @@ public:
     std::string GetFileLocation() const;
     std::string GetFileExtension() const;
 
-    // UTC file times (100-ns units since 1601-01-01) of the open file; 0 when unknown.
+    // The size and UTC times (100-ns units since 1601-01-01) of the open file, else of the file at
+    // the path, which needs no read access; 0 when unknown.
+    uint64_t GetFileSize() const;
     uint64_t GetCreationTime() const;
     uint64_t GetLastAccessTime() const;
     uint64_t GetLastWriteTime() const;
@@ -128,6 +130,7 @@ public:
     void ReleaseResidentPages();
 
 private:
+    bool StatusOf(unsigned int wanted, struct statx& info) const;
     TavResult MapWholeFile();
     TavResult ReadWholeFile(size_t size);
     void Unmap();

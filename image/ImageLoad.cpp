@@ -10,6 +10,7 @@
 #include "registry/XmpProperties.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -156,8 +157,10 @@ TavResult CTavImage::Load()
 
 TavResult CTavImage::LoadFileFacts()
 {
-    if (!m_io.IsOpen())
-        return TAV_E_IMAGE_NOTOPEN;
+    // A file that cannot be read (an empty one, one without read access) still has a name, a size
+    // and dates worth showing.
+    if (!m_io.IsOpen() && (m_io.GetPath().empty() || ::access(m_io.GetPath().c_str(), F_OK) != 0))
+        return m_io.GetPath().empty() ? TAV_E_IMAGE_NOTOPEN : ResultFromErrno(errno);
     m_metadata = MakeTav<CTavMetadata>();
     AddFileFacts();
     return S_OK;
@@ -169,7 +172,10 @@ void CTavImage::AddFileFacts()
     m_metadata->AddEntry(PathTagId("/File/Main/FileName"), CTavVarAscii(m_io.GetFileName(), 0));
     m_metadata->AddEntry(PathTagId("/File/Main/FileLocation"), CTavVarAscii(m_io.GetFileLocation(), 0));
     m_metadata->AddEntry(PathTagId("/File/Main/FileExtension"), CTavVarAscii(m_io.GetFileExtension(), 0));
-    m_metadata->AddEntry(PathTagId("/File/Main/FileSize"), CTavVarLong(1, m_io.GetSize()));
+    // The size is a LONG: a file past 4 GiB (which only gets its facts shown) goes without one
+    // rather than with a wrong one.
+    if (const uint64_t size = m_io.GetFileSize(); size <= UINT32_MAX)
+        m_metadata->AddEntry(PathTagId("/File/Main/FileSize"), CTavVarLong(1, static_cast<uint32_t>(size)));
     m_metadata->AddEntry(PathTagId("/File/Main/DateCreation"), CTavVarSysDateTime(m_io.GetCreationTime()));
     m_metadata->AddEntry(PathTagId("/File/Main/DateLastAccess"), CTavVarSysDateTime(m_io.GetLastAccessTime()));
     m_metadata->AddEntry(PathTagId("/File/Main/DateLastWrite"), CTavVarSysDateTime(m_io.GetLastWriteTime()));

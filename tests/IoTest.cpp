@@ -396,14 +396,20 @@ TEST_F(MemFileIo, ReportsTheFileTimes)
     const timespec times[2] = {{4'000'000'000, 500}, {1'500'000'000, 123'456'789}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     CTavMemFileIo io(path);
-    EXPECT_EQ(io.GetLastWriteTime(), 0u);
-    ASSERT_EQ(io.Open(TavIoRead), S_OK);
-    EXPECT_EQ(io.GetLastAccessTime(), 156'444'736'000'000'005u);
-    EXPECT_EQ(io.GetLastWriteTime(), 131'444'736'001'234'567u);
-    // Not every file system records a birth time; when it does, it is this century's.
-    const uint64_t created = io.GetCreationTime();
-    constexpr uint64_t kYear2001 = 126'227'808'000'000'000u;
-    EXPECT_TRUE(created == 0 || created > kYear2001) << created;
+    // Before the open they are the file's at the path, which needs no read access.
+    for (const bool opened : {false, true}) {
+        if (opened) {
+            ASSERT_EQ(io.Open(TavIoRead), S_OK);
+        }
+        EXPECT_EQ(io.GetFileSize(), 1u);
+        EXPECT_EQ(io.GetLastAccessTime(), 156'444'736'000'000'005u);
+        EXPECT_EQ(io.GetLastWriteTime(), 131'444'736'001'234'567u);
+        // Not every file system records a birth time; when it does, it is this century's.
+        const uint64_t created = io.GetCreationTime();
+        constexpr uint64_t kYear2001 = 126'227'808'000'000'000u;
+        EXPECT_TRUE(created == 0 || created > kYear2001) << created;
+    }
+    EXPECT_EQ(CTavMemFileIo(path + ".missing").GetLastWriteTime(), 0u);
 }
 
 TEST(MemFileIoPath, BareNameGoesUnderTheCurrentDirectory)

@@ -139,6 +139,7 @@ private slots:
     void anEntryWithoutValueShowsUndefined();
     void valuesAreShownOnOneLine();
     void aFileThatCannotBeOpenedShowsNoTabsAndNoEditing();
+    void aFileThatIsNotAnImageShowsItsFileFamilyAndWhy_data();
     void aFileThatIsNotAnImageShowsItsFileFamilyAndWhy();
     void theFilterKeepsMatchingNamesAndValuesUnderTheirGroups();
     void controlCAndTheContextMenuCopyTheSelectedRow();
@@ -280,12 +281,21 @@ void MainDlgTest::aFileThatCannotBeOpenedShowsNoTabsAndNoEditing()
                                   QString::fromUtf8(GetResultMessage(ResultFromErrno(ENOENT))));
 }
 
+void MainDlgTest::aFileThatIsNotAnImageShowsItsFileFamilyAndWhy_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text") << QByteArray("not a photo\n");
+    // Cannot even be opened as an image, yet it exists.
+    QTest::newRow("empty") << QByteArray();
+}
+
 void MainDlgTest::aFileThatIsNotAnImageShowsItsFileFamilyAndWhy()
 {
+    QFETCH(QByteArray, content);
     const QString path = m_folder->filePath(QStringLiteral("fake.jpg"));
     QFile fake(path);
-    QVERIFY(fake.open(QIODevice::WriteOnly));
-    fake.write("not a photo\n");
+    QVERIFY(fake.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    fake.write(content);
     fake.close();
     CMainDlg page(path, {});
     page.show();
