@@ -216,6 +216,54 @@ private slots:
         QCOMPARE(ExiftoolRead(*again->photo, {"XMP-dc:Subject"}).value("XMP-dc:Subject"), keywords);
     }
 
+    void anItemOnTheGeneralPageAndTheDescriptionPageShowsTheSameTextOnBoth_data()
+    {
+        QTest::addColumn<QString>("general");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("creator") << QStringLiteral("Artist") << QStringLiteral("Creator");
+        QTest::newRow("copyright") << QStringLiteral("Copyright") << QStringLiteral("Copyright");
+        QTest::newRow("description") << QStringLiteral("Image Description") << QStringLiteral("Description");
+    }
+
+    void anItemOnTheGeneralPageAndTheDescriptionPageShowsTheSameTextOnBoth()
+    {
+        QFETCH(QString, general);
+        QFETCH(QString, description);
+        DescriptionPage page(kSample);
+        QWidget* generalPage = page.dialog.Pages().front();
+        QWidget* descriptionPage = page.dialog.Pages().back();
+        auto* generalField = FindNamed<QLineEdit>(generalPage, general);
+        QWidget* descriptionField = FindNamed<QPlainTextEdit>(descriptionPage, description);
+        if (!descriptionField)
+            descriptionField = FindNamed<QLineEdit>(descriptionPage, description);
+        auto* generalRevert = FindNamed<QToolButton>(generalPage, QStringLiteral("Revert ") + general);
+        auto* descriptionRevert = FindNamed<QToolButton>(descriptionPage, QStringLiteral("Revert ") + description);
+        const auto textOf = [](QWidget* field) {
+            auto* lines = qobject_cast<QPlainTextEdit*>(field);
+            return lines ? lines->toPlainText() : qobject_cast<QLineEdit*>(field)->text();
+        };
+        const QString loaded = generalField->text();
+        QCOMPARE(textOf(descriptionField), loaded);
+
+        generalField->selectAll();
+        Type(generalField, QStringLiteral("Ann Other"));
+        QCOMPARE(textOf(descriptionField), QStringLiteral("Ann Other"));
+        QVERIFY(descriptionRevert->isEnabled());
+
+        descriptionField->setFocus();
+        QTest::keyClick(descriptionField, Qt::Key_End);
+        Type(descriptionField, QStringLiteral(" Zoë"));
+        QCOMPARE(generalField->text(), QStringLiteral("Ann Other Zoë"));
+
+        // Back to the text as read on both pages, so OK writes neither.
+        generalRevert->click();
+        QCOMPARE(textOf(descriptionField), loaded);
+        QVERIFY(!descriptionRevert->isEnabled());
+        QVERIFY(page.dialog.ValidateAndApply());
+        for (MetadataPosition at = page.working->GetFirst(); at; page.working->GetNext(at))
+            QCOMPARE(page.working->GetEntry(at).status, EntryAsRead);
+    }
+
     void theRatingStaysWithinZeroToFiveStarsAndNoneRemovesIt()
     {
         DescriptionPage page(kSample);

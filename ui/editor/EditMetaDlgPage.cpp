@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace TAVLib;
@@ -274,7 +275,40 @@ void CEditMetaDlgPage::OnControlChanged(QWidget* edit)
     if (FieldRecord* field = FindByEdit(edit)) {
         MarkModified(*field, true);
         UpdateRevertButtons();
+        ReportTextEdited(*field);
     }
+}
+
+void CEditMetaDlgPage::ReportTextEdited(const FieldRecord& field)
+{
+    const FieldKind kind = field.def->kind;
+    if (!m_following && (kind == FieldKind::Text || kind == FieldKind::Paragraph))
+        emit TextEdited(field.def->tagPath, ControlText(field.edit));
+}
+
+QString CEditMetaDlgPage::LoadedText(const FieldRecord& field) const
+{
+    if (field.composite)
+        return QString::fromStdString(CompositeText(field.loadedItems));
+    std::string text;
+    const CTagsRegNodeTag* node = NodeOf(field);
+    if (!field.loaded || !node || !node->ValueToText(field.loaded.Get(), text))
+        text.clear();
+    return QString::fromStdString(text);
+}
+
+void CEditMetaDlgPage::FollowText(const char* tagPath, const QString& text)
+{
+    for (FieldRecord& field : m_fields) {
+        if (std::strcmp(field.def->tagPath, tagPath) != 0 || ControlText(field.edit) == text)
+            continue;
+        m_following = true;
+        ShowText(field.edit, text);
+        if (text == LoadedText(field))
+            RevertField(field);
+        m_following = false;
+    }
+    UpdateRevertButtons();
 }
 
 void CEditMetaDlgPage::LoadFields()
@@ -512,6 +546,7 @@ void CEditMetaDlgPage::RevertField(FieldRecord& field)
     field.currentItems = field.loadedItems;
     field.modified = false;
     LoadField(field);
+    ReportTextEdited(field);
 }
 
 void CEditMetaDlgPage::UpdateRevertButtons()

@@ -95,6 +95,14 @@ public:
 
     void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 
+    // Shows in the text field of the tag path what the user typed on another page for the same item.
+    // The field counts as edited unless that is the text it loaded.
+    void FollowText(const char* tagPath, const QString& text);
+
+signals:
+    // The user typed into, or reverted, the text field of the tag path.
+    void TextEdited(const char* tagPath, const QString& text);
+
 protected:
     // The row's dialog button was pressed.
     virtual void EditField(FieldRecord& field);
@@ -126,6 +134,8 @@ private:
     void RevertField(FieldRecord& field);
     void UpdateRevertButtons();
     const TAVLib::CTagsRegNodeTag* NodeOf(const FieldRecord& field) const;
+    QString LoadedText(const FieldRecord& field) const;
+    void ReportTextEdited(const FieldRecord& field);
 
     TAVLib::CTavMetadata& m_container;
     QString m_title;
@@ -138,5 +148,7 @@ private:
     QLabel* m_problem = nullptr;
     // Clear while values are being loaded into controls, so loading never marks a field modified.
     bool m_exchangeReady = false;
+    // Set while another page's text is shown, so that it is not reported back.
+    bool m_following = false;
     DialogRunner m_runDialog;
 };

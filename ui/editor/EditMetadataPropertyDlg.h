@@ -38,6 +38,8 @@ protected:
 
 private:
     void ShowFailure(int pageIndex);
+    // What was typed on one page, shown in the fields of the other pages that show the same item.
+    void ShowOnOtherPages(const char* tagPath, const QString& text);
 
     TAVLib::CTavMetadata& m_container;
     QTabWidget* m_tabs = nullptr;
