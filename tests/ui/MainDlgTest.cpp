@@ -162,6 +162,7 @@ private slots:
 
     void sheetIsNamedAfterTheFileAndApplyWritesNothing();
     void helpOpensThePageFromTheInstallFolder();
+    void f1OpensHelp_data();
     void f1OpensHelp();
     void helpWithoutThePageSaysNotFound_data();
     void helpWithoutThePageSaysNotFound();
@@ -676,8 +677,16 @@ void MainDlgTest::helpOpensThePageFromTheInstallFolder()
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(page.fileName())});
 }
 
+void MainDlgTest::f1OpensHelp_data()
+{
+    QTest::addColumn<bool>("inEditor");
+    QTest::newRow("in the window") << false;
+    QTest::newRow("in the editor") << true;
+}
+
 void MainDlgTest::f1OpensHelp()
 {
+    QFETCH(bool, inEditor);
     QFile page(m_folder->filePath(QStringLiteral("TagroveFree.html")));
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.close();
@@ -687,7 +696,18 @@ void MainDlgTest::f1OpensHelp()
     sheet.show();
     sheet.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&sheet));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    if (inEditor) {
+        ModalScript script({[](QWidget& editor) {
+            // The offscreen platform leaves the window that opened a dialog active.
+            QApplication::setActiveWindow(&editor);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+            qobject_cast<QDialog*>(&editor)->reject();
+        }});
+        sheet.findChild<QPushButton*>(QStringLiteral("editMetadata"))->click();
+        QVERIFY(script.Done());
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(page.fileName())});
 }

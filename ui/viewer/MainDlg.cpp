@@ -3,6 +3,7 @@
 #include "image/SaveInPlace.h"
 #include "image/TavComposites.h"
 #include "ui/editor/EditMetadataPropertyDlg.h"
+#include "ui/viewer/Help.h"
 #include "ui/viewer/PropertyModel.h"
 #include "ui/viewer/PropertyTree.h"
 
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -153,6 +155,9 @@ void CMainDlg::OnEditMetadata()
         return;
     const ViewState view = CurrentView();
     CEditMetadataPropertyDlg editor(m_workingCopy, window());
+    // The window's F1 cannot reach past a modal dialog.
+    auto* helpKey = new QShortcut(QKeySequence::HelpContents, &editor);
+    connect(helpKey, &QShortcut::activated, &editor, [this, &editor] { ShowHelp(m_settings.pathToInstallFolder, &editor); });
     // A failed save opens the editor again with everything typed, to retry or to copy from; the
     // retry merges onto the file as it is now.
     while (editor.exec() == QDialog::Accepted && !SaveEdits()) {
