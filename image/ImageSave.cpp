@@ -313,8 +313,9 @@ bool DecodesAsWell(std::span<const uint8_t> original, std::span<const uint8_t> s
     return DecodeDetected(saved, bitmap) || !DecodeDetected(original, bitmap);
 }
 
-// CIFF holds only the few EXIF tags the engine maps onto its records: no computed aperture, no GPS.
-bool HoldsComputedTags(const Exiv2::Image& image) { return image.imageType() != Exiv2::ImageType::crw; }
+// CIFF holds only the few EXIF tags the engine maps onto its records (no computed aperture, no GPS):
+// the engine drops the others without a word.
+bool HoldsEveryExifTag(const Exiv2::Image& image) { return image.imageType() != Exiv2::ImageType::crw; }
 
 // When nothing edits XMP, the packet goes back as the file had it: the engine's own encoding drops
 // a packet it could not parse and items such as an empty default language. Its Photoshop writer
@@ -385,7 +386,7 @@ std::set<uint32_t> CTavImage::AddOwnValues()
     RefreshComputedAperture();
     if (HoldsComputedAperture())
         own.insert(PathTagId("/Exif/Photo/Aperture"));
-    if (HoldsComputedTags(*m_engine->image)) {
+    if (HoldsEveryExifTag(*m_engine->image)) {
         for (uint32_t id : AddGpsDefaults())
             own.insert(id);
     }
@@ -419,7 +420,7 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         std::set<uint32_t> ownValues;
         if (m_metadata) {
             ownValues = AddOwnValues();
-            const std::set<uint32_t> unheld = HoldsComputedTags(image) ? std::set<uint32_t>() : ownValues;
+            const std::set<uint32_t> unheld = HoldsEveryExifTag(image) ? std::set<uint32_t>() : ownValues;
             // A container without EXIF or IPTC entries writes none: what it could not hold is
             // then missing from the result, which the loss check reports.
             if (m_metadata->GetEntryCount(TagFamilyExif) > 0) {
@@ -565,7 +566,8 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
                 continue;
             if (!iptc && !xmp && ExifExceedsJpegSegment(*m_engine->image))
                 return TAV_E_METADATA_TOOLARGE;
-            return fail(TAV_E_METADATA_VERIFY,
+            const bool held = iptc || xmp || HoldsEveryExifTag(*m_engine->image);
+            return fail(held ? TAV_E_METADATA_VERIFY : TAV_E_METADATA_NOTHELD,
                         CTagsRegistryServer::GetNodePath(GetTagRegistry()->FindTagNodeById(expected.id)));
         }
         const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());

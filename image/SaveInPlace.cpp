@@ -16,6 +16,8 @@ std::string DescribeFailure(TavResult result, const std::string& detail)
         return "the saved file did not read back " + detail + " as written; the file was not changed";
     if (result == TAV_E_METADATA_LOSS)
         return "the engine would drop " + detail + "; nothing was written";
+    if (result == TAV_E_METADATA_NOTHELD)
+        return "this image format has no place for " + detail + "; the file was not changed";
     if (result == TAV_E_METADATA_REMAINS)
         return "the clear would leave " + detail + " readable; nothing was written";
     return std::string(GetResultMessage(result)) + "; the file was not changed";

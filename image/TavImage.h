@@ -54,8 +54,9 @@ public:
     TavResult SaveToMemory(std::vector<uint8_t>& bytes);
     // Reads SaveToMemory's bytes back through the engine: they must parse, and every datum the save
     // changed must read back as written. Otherwise TAV_E_METADATA_VERIFY, with the path of the
-    // first tag that did not in detail when it is given, or TAV_E_METADATA_TOOLARGE when the
-    // EXIF data lost tags because it did not fit a JPEG segment. The result must also hold the
+    // first tag that did not in detail when it is given, TAV_E_METADATA_NOTHELD (with that path) when
+    // the format has no place for the tag, or TAV_E_METADATA_TOOLARGE when the EXIF data lost tags
+    // because it did not fit a JPEG segment. The result must also hold the
     // file's picture unchanged and every value the engine read from the file that no save since
     // loading changed, else TAV_E_METADATA_LOSS with what it lacks in detail ("58 XMP properties",
     // "the picture data"). After ClearMetadata it must instead hold no metadata any more

@@ -554,6 +554,18 @@ TEST_F(ImageFixture, CrwTakesAnEditWithoutTheValuesASaveComputesItself)
     EXPECT_EQ(Texts(*Loaded(path), "/Exif/Image/Model"), std::vector<std::string>{"Tagrove One"});
 }
 
+TEST_F(ImageFixture, CrwRefusesATagItHasNoPlaceForAndSaysSo)
+{
+    const std::string original = ReadWholeFile(std::string(TAGROVE_SAMPLES) + "/formats/exiv2-canon-powershot-s40.crw");
+    const std::string path = folder.Write("raw.crw", original);
+    const CTavImagePtr image = Loaded(path);
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
+    std::string reason;
+    EXPECT_EQ(SaveImageInPlace(*image, false, &reason), TAV_E_METADATA_NOTHELD);
+    EXPECT_EQ(reason, "this image format has no place for /Exif/Image/Artist; the file was not changed");
+    EXPECT_EQ(ReadWholeFile(path), original);
+}
+
 TEST_F(ImageFixture, ClearingATiffKeepsItsReducedResolutionImage)
 {
     const std::vector<uint8_t> tiff =

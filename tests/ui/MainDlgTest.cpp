@@ -547,8 +547,8 @@ void MainDlgTest::aFailedWriteBackWarnsAndLeavesTheFileAsItWas_data()
     QTest::addColumn<QString>("sample");
     QTest::addColumn<bool>("trashBlocked");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a format that cannot be written") << "formats/exiv2-canon-powershot-s40.crw" << false
-                                                     << "the saved file did not read back /Exif/Image/Artist as written";
+    QTest::newRow("a format without a place for the tag") << "formats/exiv2-canon-powershot-s40.crw" << false
+                                                          << "this image format has no place for /Exif/Image/Artist";
     // A trash that cannot be made stops the write-back, also for root.
     QTest::newRow("a trash that cannot be made") << "cameras/Nikon_D70.jpg" << true << "";
 }
