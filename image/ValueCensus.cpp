@@ -34,6 +34,56 @@ bool Contains(std::span<const std::string_view> names, std::string_view name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Looked up by the group part of a datum's key, without building a string for it.
+using PictureGroupSet = std::set<std::string, std::less<>>;
+
+// What a raw converter needs to develop a DNG (colour, black and white levels, corrections,
+// masks): a clear keeps these tags of the DNG specification where they are, in the main directory
+// and the picture ones, else the raw data could no longer be developed.
+struct TagRange {
+    uint16_t first;
+    uint16_t last;
+};
+constexpr TagRange kDngTagRanges[] = {{0xc612, 0xc7ff}, {0xcd2d, 0xcdff}};
+constexpr uint16_t kCfaPatternDim = 0x828d;
+constexpr uint16_t kCfaPattern = 0x828e;
+// The DNG tags that tell about the shot, the camera or the original file rather than how to develop
+// it: they go with the rest of the metadata.
+constexpr uint16_t kDngDescriptiveTags[] = {
+    0xc615, // LocalizedCameraModel
+    0xc62f, // CameraSerialNumber
+    0xc630, // LensInfo
+    0xc634, // DNGPrivateData (the original maker note)
+    0xc635, // MakerNoteSafety
+    0xc65d, // RawDataUniqueID
+    0xc68b, // OriginalRawFileName
+    0xc68c, // OriginalRawFileData
+    0xc716, // PreviewApplicationName
+    0xc717, // PreviewApplicationVersion
+    0xc718, // PreviewSettingsName
+    0xc719, // PreviewSettingsDigest
+    0xc71b, // PreviewDateTime
+    0xc71d, // OriginalRawFileDigest
+};
+constexpr uint16_t kXmlPacket = 0x02bc;
+
+bool IsDevelopmentTag(uint16_t tag)
+{
+    if (tag == kCfaPatternDim || tag == kCfaPattern)
+        return true;
+    const bool dng = std::ranges::any_of(kDngTagRanges, [tag](TagRange range) { return tag >= range.first && tag <= range.last; });
+    return dng && std::ranges::find(kDngDescriptiveTags, tag) == std::end(kDngDescriptiveTags);
+}
+
+// What a clear leaves: the layout of every picture and what developing a raw picture needs. A
+// sub-image's own XMP packet (a DNG's mask) belongs to that picture; the engine keeps it anyway.
+bool KeptByClear(std::string_view group, uint16_t tag, std::string_view name, const PictureGroupSet& pictureGroups)
+{
+    const bool picture = pictureGroups.count(group) > 0;
+    return (picture && Contains(kStructureTags, name)) || ((picture || group == "Image") && IsDevelopmentTag(tag)) ||
+           (picture && group != "Image" && tag == kXmlPacket);
+}
+
 // What the engine's EXIF encoder for JPEG and the other non-TIFF containers leaves out by design:
 // the layout of a TIFF picture that such a file does not have.
 constexpr std::string_view kUnrecordedMainTags[] = {
@@ -112,9 +162,9 @@ std::string Counted(int count, const char* singular, const char* plural)
 }
 
 // The directories holding strips or tiles.
-std::set<std::string> PictureGroups(const Exiv2::ExifData& exif)
+PictureGroupSet PictureGroups(const Exiv2::ExifData& exif)
 {
-    std::set<std::string> groups;
+    PictureGroupSet groups;
     for (const Exiv2::Exifdatum& datum : exif) {
         if (datum.tag() == kStripOffsets || datum.tag() == kTileOffsets) {
             if (std::string group = datum.groupName(); IsPictureGroup(group))
@@ -128,9 +178,9 @@ std::set<std::string> PictureGroups(const Exiv2::ExifData& exif)
 
 void EraseAllButPictureStructure(Exiv2::ExifData& exif)
 {
-    const std::set<std::string> pictureGroups = PictureGroups(exif);
+    const PictureGroupSet pictureGroups = PictureGroups(exif);
     for (auto datum = exif.begin(); datum != exif.end();) {
-        if (pictureGroups.count(datum->groupName()) && Contains(kStructureTags, datum->tagName()))
+        if (KeptByClear(datum->groupName(), datum->tag(), datum->tagName(), pictureGroups))
             ++datum;
         else
             datum = exif.erase(datum);
@@ -148,7 +198,7 @@ CTavValueCensus CTavValueCensus::Of(const Exiv2::Image& image)
     const bool tiffBased = IsTiffBased(image);
     CTavValueCensus census;
     const Exiv2::ExifData& exif = image.exifData();
-    const std::set<std::string> pictureGroups = PictureGroups(exif);
+    const PictureGroupSet pictureGroups = PictureGroups(exif);
     // Datums of one directory follow each other: the group's kind is looked up once per run.
     std::string group;
     Kind kind = Exif;
@@ -163,7 +213,7 @@ CTavValueCensus CTavValueCensus::Of(const Exiv2::Image& image)
             group = next;
             kind = Exiv2::ExifTags::isMakerGroup(group) || group == "MakerNote" ? MakerNote : Exif;
         }
-        const bool structure = pictureGroups.count(group) && Contains(kStructureTags, name);
+        const bool structure = KeptByClear(group, datum.tag(), name, pictureGroups);
         const bool unrecorded = !tiffBased && IsUnrecordedOutsideTiff(group, name);
         std::string value = Contains(kLocatorTags, name) ? std::string() : RawValue(datum);
         census.m_items.push_back({std::move(key), std::move(value), kind, structure, unrecorded});

@@ -590,6 +590,31 @@ TEST_F(ImageFixture, ClearingATiffKeepsItsReducedResolutionImage)
     EXPECT_TRUE(DecodeTiff(Bytes(cleared), bitmap));
 }
 
+TEST_F(ImageFixture, ClearingADngKeepsWhatDevelopingItsRawDataNeedsAndNothingElse)
+{
+    const std::string original = ReadWholeFile(std::string(TAGROVE_SAMPLES) + "/formats/IMG_1361.dng");
+    const std::string path = folder.Write("raw.dng", original);
+    {
+        const CTavImagePtr image = Loaded(path);
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/CameraSerialNumber"), "C0FFEE"));
+        SaveInPlace(*image);
+    }
+    {
+        const CTavImagePtr image = Loaded(path);
+        image->ClearMetadata();
+        image->SetMetadata({});
+        SaveInPlace(*image);
+    }
+    const CTavImagePtr cleared = Loaded(path);
+    for (const char* kept : {"/Exif/Image/DNGVersion", "/Exif/Image/UniqueCameraModel", "/Exif/Image/ColorMatrix1",
+                             "/Exif/Image/AsShotNeutral", "/Exif/Image/CalibrationIlluminant1"})
+        EXPECT_FALSE(Texts(*cleared, kept).empty()) << kept;
+    for (const char* gone : {"/Exif/Image/CameraSerialNumber", "/Exif/Image/Make", "/Exif/Image/Model",
+                             "/Exif/Photo/DateTimeOriginal", "/Exif/Gps/Latitude"})
+        EXPECT_TRUE(Texts(*cleared, gone).empty()) << gone;
+    EXPECT_EQ(MissingPicture(Bytes(original), Bytes(ReadWholeFile(path))), "");
+}
+
 TEST_F(ImageFixture, ValuesASaveAddsItselfGiveWayWhenTheJpegSegmentIsFull)
 {
     // The edit fits beside the maker note's preview, the computed aperture too would not: the
