@@ -17,7 +17,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit, bo
     struct stat info;
     bool read = ::fstat(fd, &info) == 0;
     if (read && !S_ISREG(info.st_mode)) {
-        errno = EINVAL;
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         read = false;
     }
     if (read)

@@ -25,11 +25,15 @@ TavResult ImportExchangeFile(const std::string& path, bool followLinks, CTavMeta
 {
     std::string bytes;
     const bool read = metadata && ReadWholeFile(path, bytes, kMaxExchangeFileSize, followLinks);
-    if (metadata && !read && !followLinks && errno == ELOOP) {
+    const int readError = errno;
+    if (metadata && !read && !followLinks && readError == ELOOP) {
         if (understood)
             *understood = false;
         return ResultFromErrno(ELOOP);
     }
+    // A file that is missing or cannot be opened is told apart from one that does not parse.
+    if (metadata && !read && report)
+        report->unreadable = GetResultMessage(ResultFromErrno(readError));
     const bool tooLarge = read && bytes.size() > kMaxExchangeFileSize;
     const bool applied = read && !tooLarge && apply(*metadata, bytes, report);
     if (understood)

@@ -165,15 +165,21 @@ TEST_F(CommandLine, EditedExportImportsBackInBothFormats)
     }
 }
 
-TEST_F(CommandLine, ImportOfAnUnreadableFileIsAnErrorAndLeavesTheImage)
+TEST_F(CommandLine, ImportOfAFileThatCannotBeReadSaysWhyAndLeavesTheImage)
 {
     const std::string photo = Photo("photo.jpg");
     const std::string before = ReadWholeFile(photo);
-    const std::string junk = folder.Write("junk.xml", "this is not XML <<<");
-    const Outcome run = Tagrove({"import", "--xml", junk, photo});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(junk + ": cannot be read as an XML exchange file"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadWholeFile(photo), before);
+    const std::pair<std::string, std::string> cases[] = {
+        {folder.Write("junk.xml", "this is not XML <<<"), ": cannot be read as an XML exchange file: "},
+        {folder.Path() + "/missing.xml", ": cannot be read as an XML exchange file: No such file or directory"},
+        {folder.Path(), ": cannot be read as an XML exchange file: Is a directory"},
+    };
+    for (const auto& [file, says] : cases) {
+        const Outcome run = Tagrove({"import", "--xml", file, photo});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(file + says), std::string::npos) << run.err;
+        EXPECT_EQ(ReadWholeFile(photo), before);
+    }
 }
 
 TEST_F(CommandLine, JsonStaysValidForAnyBytes)
