@@ -71,7 +71,8 @@ bool IsDevelopmentTag(uint16_t tag)
 {
     if (tag == kCfaPatternDim || tag == kCfaPattern)
         return true;
-    const bool dng = std::ranges::any_of(kDngTagRanges, [tag](TagRange range) { return tag >= range.first && tag <= range.last; });
+    const bool dng =
+        std::ranges::any_of(kDngTagRanges, [tag](TagRange range) { return tag >= range.first && tag <= range.last; });
     return dng && std::ranges::find(kDngDescriptiveTags, tag) == std::end(kDngDescriptiveTags);
 }
 

@@ -157,7 +157,8 @@ void CMainDlg::OnEditMetadata()
     CEditMetadataPropertyDlg editor(m_workingCopy, window());
     // The window's F1 cannot reach past a modal dialog.
     auto* helpKey = new QShortcut(QKeySequence::HelpContents, &editor);
-    connect(helpKey, &QShortcut::activated, &editor, [this, &editor] { ShowHelp(m_settings.pathToInstallFolder, &editor); });
+    connect(helpKey, &QShortcut::activated, &editor,
+            [this, &editor] { ShowHelp(m_settings.pathToInstallFolder, &editor); });
     // A failed save opens the editor again with everything typed, to retry or to copy from; the
     // retry merges onto the file as it is now.
     while (editor.exec() == QDialog::Accepted && !SaveEdits()) {
