@@ -57,6 +57,18 @@ bool HasDialogButton(FieldKind kind) { return kind == FieldKind::DateTime || kin
 
 bool IsMultiLine(FieldKind kind) { return kind == FieldKind::Paragraph || kind == FieldKind::Keywords; }
 
+bool IsTypedText(FieldKind kind) { return kind == FieldKind::Text || kind == FieldKind::Paragraph; }
+
+// Whether the field shows the item at the tag path: the same tag, or a composite item and its EXIF
+// form (the General page's Artist and the Description page's Creator).
+bool ShowsSameItem(const FieldRecord& field, const char* tagPath)
+{
+    const auto same = [](const char* path, const char* other) { return path && std::strcmp(path, other) == 0; };
+    const TavMwgComposite* other = FindMwgComposite(tagPath);
+    return same(field.def->tagPath, tagPath) || (field.composite && same(field.composite->exifPath, tagPath)) ||
+           (other && same(other->exifPath, field.def->tagPath));
+}
+
 // What the field's control holds as text; a rating's number, or nothing for none.
 QString ControlText(const QWidget* control)
 {
@@ -281,8 +293,7 @@ void CEditMetaDlgPage::OnControlChanged(QWidget* edit)
 
 void CEditMetaDlgPage::ReportTextEdited(const FieldRecord& field)
 {
-    const FieldKind kind = field.def->kind;
-    if (!m_following && (kind == FieldKind::Text || kind == FieldKind::Paragraph))
+    if (!m_following && IsTypedText(field.def->kind))
         emit TextEdited(field.def->tagPath, ControlText(field.edit));
 }
 
@@ -300,7 +311,7 @@ QString CEditMetaDlgPage::LoadedText(const FieldRecord& field) const
 void CEditMetaDlgPage::FollowText(const char* tagPath, const QString& text)
 {
     for (FieldRecord& field : m_fields) {
-        if (std::strcmp(field.def->tagPath, tagPath) != 0 || ControlText(field.edit) == text)
+        if (!IsTypedText(field.def->kind) || !ShowsSameItem(field, tagPath) || ControlText(field.edit) == text)
             continue;
         m_following = true;
         ShowText(field.edit, text);

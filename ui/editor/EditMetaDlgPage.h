@@ -95,8 +95,9 @@ public:
 
     void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 
-    // Shows in the text field of the tag path what the user typed on another page for the same item.
-    // The field counts as edited unless that is the text it loaded.
+    // Shows what the user typed on another page, into the field of the tag path, in this page's text
+    // fields for the same item (that tag, or a composite item and its EXIF form). Such a field
+    // counts as edited unless the text is the one it loaded.
     void FollowText(const char* tagPath, const QString& text);
 
 signals:

@@ -12,9 +12,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <array>
-#include <cstring>
-
 namespace {
 
 std::vector<CEditMetadataPropertyDlg::PageMaker> EditorPages()
@@ -24,30 +21,6 @@ std::vector<CEditMetadataPropertyDlg::PageMaker> EditorPages()
         [](TAVLib::CTavMetadata& container) { return new CEditMetaExifGpsDlgPage(container); },
         [](TAVLib::CTavMetadata& container) { return new CEditMetaDescriptionDlgPage(container); },
     };
-}
-
-// Fields of different pages that show one item: what is typed in one shows in the other at once,
-// so the pages never disagree (OK applies the pages in order, and the last would win).
-struct SameItem {
-    const char* tagPath;
-    const char* otherPath;
-};
-
-constexpr std::array<SameItem, 3> kSameItems{{
-    {"/Exif/Image/Artist", "/Mwg/Creator"},
-    {"/Exif/Image/Copyright", "/Mwg/Copyright"},
-    {"/Exif/Image/Description", "/Mwg/Description"},
-}};
-
-const char* OtherPathOf(const char* tagPath)
-{
-    for (const SameItem& item : kSameItems) {
-        if (std::strcmp(item.tagPath, tagPath) == 0)
-            return item.otherPath;
-        if (std::strcmp(item.otherPath, tagPath) == 0)
-            return item.tagPath;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -87,12 +60,9 @@ CEditMetadataPropertyDlg::CEditMetadataPropertyDlg(TAVLib::CTavMetadata& contain
 
 void CEditMetadataPropertyDlg::ShowOnOtherPages(const char* tagPath, const QString& text)
 {
-    const char* otherPath = OtherPathOf(tagPath);
-    if (!otherPath)
-        return;
     for (CEditMetaDlgPage* page : m_pages) {
         if (page != sender())
-            page->FollowText(otherPath, text);
+            page->FollowText(tagPath, text);
     }
 }
 

@@ -38,7 +38,8 @@ protected:
 
 private:
     void ShowFailure(int pageIndex);
-    // What was typed on one page, shown in the fields of the other pages that show the same item.
+    // What was typed on one page, shown in the fields of the other pages that show the same item,
+    // so the pages never disagree (OK applies them in order, and the last would win).
     void ShowOnOtherPages(const char* tagPath, const QString& text);
 
     TAVLib::CTavMetadata& m_container;
