@@ -74,6 +74,15 @@ protected:
         ASSERT_EQ(SaveImageInPlace(image, false), S_OK);
     }
 
+    // As the command line's clear does it.
+    void ClearInPlace(const std::string& path) const
+    {
+        const CTavImagePtr image = Loaded(path);
+        image->ClearMetadata();
+        image->SetMetadata({});
+        SaveInPlace(*image);
+    }
+
     // The display texts of every entry with the id, in order.
     std::vector<std::string> Texts(const CTavImage& image, const char* path) const
     {
@@ -576,12 +585,7 @@ TEST_F(ImageFixture, ClearingATiffKeepsItsReducedResolutionImage)
         ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "Jane"));
         SaveInPlace(*image);
     }
-    {
-        const CTavImagePtr image = Loaded(path);
-        image->ClearMetadata();
-        image->SetMetadata({});
-        SaveInPlace(*image);
-    }
+    ClearInPlace(path);
     const std::string cleared = ReadWholeFile(path);
     EXPECT_EQ(FindPictureParts(Bytes(cleared)).blocks.size(), FindPictureParts(tiff).blocks.size());
     EXPECT_EQ(MissingPicture(tiff, Bytes(cleared)), "");
@@ -599,12 +603,7 @@ TEST_F(ImageFixture, ClearingADngKeepsWhatDevelopingItsRawDataNeedsAndNothingEls
         ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/CameraSerialNumber"), "C0FFEE"));
         SaveInPlace(*image);
     }
-    {
-        const CTavImagePtr image = Loaded(path);
-        image->ClearMetadata();
-        image->SetMetadata({});
-        SaveInPlace(*image);
-    }
+    ClearInPlace(path);
     const CTavImagePtr cleared = Loaded(path);
     for (const char* kept : {"/Exif/Image/DNGVersion", "/Exif/Image/UniqueCameraModel", "/Exif/Image/ColorMatrix1",
                              "/Exif/Image/AsShotNeutral", "/Exif/Image/CalibrationIlluminant1"})
