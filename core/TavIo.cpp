@@ -342,6 +342,8 @@ bool CTavMemFileIo::StatusOf(unsigned int wanted, struct statx& info) const
 
 uint64_t CTavMemFileIo::GetFileSize() const
 {
+    if (m_file >= 0)
+        return static_cast<uint64_t>(m_openedStatus.st_size);
     struct statx info {};
     return StatusOf(STATX_SIZE, info) ? info.stx_size : 0;
 }

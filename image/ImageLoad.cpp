@@ -159,8 +159,12 @@ TavResult CTavImage::LoadFileFacts()
 {
     // A file that cannot be read (an empty one, one without read access) still has a name, a size
     // and dates worth showing.
-    if (!m_io.IsOpen() && (m_io.GetPath().empty() || ::access(m_io.GetPath().c_str(), F_OK) != 0))
-        return m_io.GetPath().empty() ? TAV_E_IMAGE_NOTOPEN : ResultFromErrno(errno);
+    if (!m_io.IsOpen()) {
+        if (m_io.GetPath().empty())
+            return TAV_E_IMAGE_NOTOPEN;
+        if (::access(m_io.GetPath().c_str(), F_OK) != 0)
+            return ResultFromErrno(errno);
+    }
     m_metadata = MakeTav<CTavMetadata>();
     AddFileFacts();
     return S_OK;

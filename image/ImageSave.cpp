@@ -322,7 +322,12 @@ bool HoldsEveryExifTag(const Exiv2::Image& image) { return image.imageType() != 
 // encodes the data whatever it is told, so there the loss check has the last word.
 bool WritesXmpPacket(const Exiv2::Image& image) { return image.imageType() != Exiv2::ImageType::psd; }
 
-// An XMP edit encodes the packet anew, whose other properties the engine may shape differently.
+// A digest of the old IPTC would mark the new one as stale; no digest marks none.
+bool DigestGoesStale(const std::map<std::string, uint32_t>& iptcKeys, const Exiv2::Image& image)
+{
+    return !iptcKeys.empty() || image.iptcData().empty();
+}
+
 // A TIFF keeps its Photoshop resources in one tag; true when the resource was there.
 bool RemoveTiffResource(Exiv2::ExifData& exif, uint16_t resource)
 {
@@ -344,6 +349,7 @@ bool RemoveTiffResource(Exiv2::ExifData& exif, uint16_t resource)
     return true;
 }
 
+// An XMP edit encodes the packet anew, whose other properties the engine may shape differently.
 bool EditsXmp(const TavTouchedKeys& touched)
 {
     return std::any_of(touched.begin(), touched.end(), [](const std::string& key) { return key.starts_with("Xmp."); });
@@ -438,8 +444,7 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             } else {
                 image.clearIptcData();
             }
-            // A digest of the old IPTC would mark the new one as stale; no digest marks none.
-            if ((!iptcKeys.empty() || image.iptcData().empty()) && IsTiffBased(image) &&
+            if (DigestGoesStale(iptcKeys, image) && IsTiffBased(image) &&
                 RemoveTiffResource(image.exifData(), kIptcDigestResource))
                 m_engine->touched.insert("Exif.Image.ImageResources");
             xmpKeys = WriteXmpEntries(*m_metadata, image.xmpData());
@@ -478,8 +483,7 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         // The engine keeps the IPTC of a second Photoshop segment, which other readers find.
         if (image.iptcData().empty())
             RemoveJpegResource(bytes, kIptcResource);
-        // A digest of the old IPTC would mark the new one as stale; no digest marks none.
-        if (!iptcKeys.empty() || image.iptcData().empty()) {
+        if (DigestGoesStale(iptcKeys, image)) {
             RemoveJpegResource(bytes, kIptcDigestResource);
             RemovePsdResource(bytes, kIptcDigestResource);
         }
