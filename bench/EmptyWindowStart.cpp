@@ -1,6 +1,6 @@
 // The yardstick for the desktop window's start: an empty Qt Widgets window that starts, paints,
 // saves its pixels as tagrove-desktop's screenshot mode does, and exits.
-#include "shell/WhenPainted.h"
+#include "desktop/WhenPainted.h"
 
 #include <QApplication>
 #include <QPixmap>

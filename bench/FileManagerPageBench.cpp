@@ -1,7 +1,7 @@
 // The Thunar and Nemo page: time from creating it for a camera JPEG to its tabs filled and drawn
 // (the reading child process, parsing, building the trees), median of 20. Runs under a display:
 //     TAGROVE_CLI=build/tagrove xvfb-run -a build/bench/file_manager_page_bench [PHOTO]
-#include "shell/gtk3/MetadataPage.h"
+#include "extensions/gtk3/MetadataPage.h"
 
 #include <algorithm>
 #include <chrono>

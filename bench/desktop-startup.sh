@@ -10,7 +10,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 photo=${1:-tests/data/samples/cameras/Canon_40D.jpg}
 runs=${2:-21}
-desktop=${TAGROVE_DESKTOP:-build/shell/tagrove-desktop}
+desktop=${TAGROVE_DESKTOP:-build/desktop/tagrove-desktop}
 empty=${EMPTY_WINDOW:-build/bench/empty_window_start}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

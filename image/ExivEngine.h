@@ -1,6 +1,7 @@
 // The engine's side of an image; included only by the image sources that call Exiv2.
 #pragma once
 
+#include "image/ExivCompat.h"
 #include "image/TavImage.h"
 #include "image/ValueCensus.h"
 

@@ -19,7 +19,7 @@ namespace TAVLib {
 namespace {
 
 // The formats the product reads and writes; the engine knows more (BMFF, video, GIF, ...).
-constexpr int kHandledImageTypes[] = {
+constexpr EngineImageType kHandledImageTypes[] = {
     Exiv2::ImageType::jpeg, Exiv2::ImageType::crw, Exiv2::ImageType::tiff, Exiv2::ImageType::mrw,
     Exiv2::ImageType::png,  Exiv2::ImageType::cr2, Exiv2::ImageType::raf,  Exiv2::ImageType::orf,
     Exiv2::ImageType::psd,  Exiv2::ImageType::jp2,
@@ -27,9 +27,9 @@ constexpr int kHandledImageTypes[] = {
 
 constexpr uint16_t kUnknownXmpProperty = 0xFFFF;
 
-bool IsHandledImageType(int type)
+bool IsHandledImageType(EngineImageType type)
 {
-    for (int handled : kHandledImageTypes) {
+    for (EngineImageType handled : kHandledImageTypes) {
         if (type == handled)
             return true;
     }
@@ -89,7 +89,7 @@ std::vector<std::string> XmpItems(const Exiv2::Value& value)
     // A plain text under an array row is one item: its count is that of its characters.
     if (value.typeId() == Exiv2::xmpText)
         return {value.toString()};
-    for (long i = 0; i < value.count(); ++i)
+    for (size_t i = 0; i < static_cast<size_t>(value.count()); ++i)
         items.push_back(value.toString(i));
     return items;
 }
@@ -117,7 +117,7 @@ TavResult CTavImage::Open(std::string_view path)
     try {
         const auto* data = m_io.GetData();
         const long size = static_cast<long>(m_io.GetSize());
-        const int type = Exiv2::ImageFactory::getType(data, size);
+        const EngineImageType type = Exiv2::ImageFactory::getType(data, size);
         if (type == Exiv2::ImageType::none)
             return TAV_E_IMAGE_NOTOPEN;
         if (!IsHandledImageType(type))
@@ -220,12 +220,13 @@ void CTavImage::LoadExif()
 void CTavImage::LoadThumbnail()
 {
     const Exiv2::ExifThumbC thumb(m_engine->image->exifData());
-    const Exiv2::DataBuf bytes = thumb.copy();
+    const Exiv2::DataBuf buffer = thumb.copy();
+    const std::span<const uint8_t> bytes = BytesOf(buffer);
     m_thumbnail.Reset();
     m_keepFileThumbnail = false;
     m_pendingThumbnail.reset();
-    if (bytes.size_ > 0)
-        m_pendingThumbnail = PendingThumbnail{{bytes.pData_, bytes.pData_ + bytes.size_}, thumb.extension()};
+    if (!bytes.empty())
+        m_pendingThumbnail = PendingThumbnail{{bytes.begin(), bytes.end()}, thumb.extension()};
 }
 
 void CTavImage::DecodeFileThumbnail() const

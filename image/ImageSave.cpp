@@ -232,32 +232,17 @@ bool ReadsBackAsWritten(const Data& data, const TavWrittenDatum& expected)
     return RawTextsOf(data, expected.key) == expected.texts;
 }
 
-TavResult ResultOfEngineError(int code)
+TavResult ResultOfEngineError(const EngineError& error)
 {
-    switch (code) {
-    case Exiv2::kerWritingImageFormatUnsupported:
+    switch (FailureOf(error)) {
+    case EngineFailure::WritingUnsupported:
         return TAV_E_IMAGE_WRITENOTSUPPORTED;
-    case Exiv2::kerTooLargeJpegSegment:
+    case EngineFailure::TooLargeJpegSegment:
         return TAV_E_METADATA_TOOLARGE;
     default:
         return TAV_E_METADATA_WRITE;
     }
 }
-
-// Whether the EXIF data, encoded whole, would overflow a JPEG's APP1 segment. The engine then
-// drops its largest tags to make it fit instead of failing, which verification finds.
-bool ExifExceedsJpegSegment(Exiv2::Image& image)
-{
-    constexpr size_t kLargestExifPayload = 65527;
-    if (image.mimeType() != "image/jpeg" || image.exifData().empty())
-        return false;
-    Exiv2::MemIo encoded;
-    Exiv2::TiffParser::encode(encoded, nullptr, 0, Exiv2::littleEndian, image.exifData(), Exiv2::IptcData(),
-                              Exiv2::XmpData());
-    return encoded.size() > kLargestExifPayload;
-}
-
-uint32_t PathTagId(const char* path) { return GetTagRegistry()->GetTagId(path); }
 
 // More than the engine's encoding of the EXIF data takes, cheaply. The maker note's own datum holds
 // its directory's entries a second time: while the engine knows their layout, it writes the
@@ -272,8 +257,8 @@ long EncodedSizeAtMost(const Exiv2::ExifData& exif)
     for (const Exiv2::Exifdatum& datum : exif) {
         const long bytes = datum.size() + datum.sizeDataArea() + 12;
         size += bytes;
-        if (datum.ifdId() != directory) {
-            directory = datum.ifdId();
+        if (static_cast<int>(datum.ifdId()) != directory) {
+            directory = static_cast<int>(datum.ifdId());
             makerEntries = makerEntries || Exiv2::ExifTags::isMakerGroup(datum.groupName());
         }
         if (datum.tag() == kMakerNoteTag && datum.groupName() == "Photo")
@@ -282,13 +267,32 @@ long EncodedSizeAtMost(const Exiv2::ExifData& exif)
     return makerEntries ? size - makerNote : size;
 }
 
+uint32_t PathTagId(const char* path) { return GetTagRegistry()->GetTagId(path); }
+
+// Whether the EXIF data, encoded whole, would overflow a JPEG's APP1 segment. The engine then makes
+// room by dropping its largest values instead of failing, Exiv2 0.28 from its own data as well.
+bool ExifExceedsJpegSegment(const Exiv2::Image& image)
+{
+    constexpr long kSurelyFits = 60000;
+    constexpr size_t kLargestExifPayload = 65527;
+    if (image.mimeType() != "image/jpeg" || image.exifData().empty() ||
+        EncodedSizeAtMost(image.exifData()) < kSurelyFits)
+        return false;
+    // Encoded from a copy: the encoder may erase directories that a TIFF does not hold.
+    Exiv2::ExifData exif = image.exifData();
+    Exiv2::IptcData noIptc;
+    Exiv2::XmpData noXmp;
+    Exiv2::MemIo encoded;
+    Exiv2::TiffParser::encode(encoded, nullptr, 0, Exiv2::littleEndian, exif, noIptc, noXmp);
+    return encoded.size() > kLargestExifPayload;
+}
+
 // Values the save added by itself go again when the EXIF data no longer fits a JPEG segment: the
 // engine would otherwise make room by dropping the file's own large values (maker-note previews).
 void DropOwnValuesThatOverflow(Exiv2::Image& image, std::map<std::string, uint32_t>& changedKeys,
                                const std::set<uint32_t>& ownValues)
 {
-    constexpr long kRoomForSmallEdits = 60000;
-    if (ownValues.empty() || EncodedSizeAtMost(image.exifData()) < kRoomForSmallEdits || !ExifExceedsJpegSegment(image))
+    if (ownValues.empty() || !ExifExceedsJpegSegment(image))
         return;
     for (auto changed = changedKeys.begin(); changed != changedKeys.end();) {
         if (!ownValues.count(changed->second)) {
@@ -432,8 +436,12 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             if (m_metadata->GetEntryCount(TagFamilyExif) > 0) {
                 exifKeys = WriteFamily(*m_metadata, TagFamilyExif, image.exifData(), unheld);
                 DropOwnValuesThatOverflow(image, exifKeys, ownValues);
-                if (WriteThumbnail())
+                const bool thumbnailWritten = WriteThumbnail();
+                if (thumbnailWritten)
                     m_engine->touched.insert("Exif.Thumbnail.");
+                // Refused before the engine can make room by dropping values.
+                if ((thumbnailWritten || !exifKeys.empty()) && ExifExceedsJpegSegment(image))
+                    return TAV_E_METADATA_TOOLARGE;
             } else {
                 image.clearExifData();
             }
@@ -449,6 +457,10 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
                 m_engine->touched.insert("Exif.Image.ImageResources");
             xmpKeys = WriteXmpEntries(*m_metadata, image.xmpData());
         }
+        // What a re-read must find, taken before the engine writes: it may drop values from its data.
+        RecordExpected(image.exifData(), exifKeys, ownValues, m_engine->written);
+        RecordExpected(image.iptcData(), iptcKeys, ownValues, m_engine->written);
+        RecordExpected(image.xmpData(), xmpKeys, ownValues, m_engine->written);
         // Edited XMP is encoded anew from the data; the flag outlives one save.
         const bool fromPacket = !m_engine->cleared && xmpKeys.empty() && WritesXmpPacket(image);
         image.writeXmpFromPacket(fromPacket);
@@ -459,9 +471,6 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         AddTouched(m_engine->touched, exifKeys);
         AddTouched(m_engine->touched, iptcKeys);
         AddTouched(m_engine->touched, xmpKeys);
-        RecordExpected(image.exifData(), exifKeys, ownValues, m_engine->written);
-        RecordExpected(image.iptcData(), iptcKeys, ownValues, m_engine->written);
-        RecordExpected(image.xmpData(), xmpKeys, ownValues, m_engine->written);
         Exiv2::BasicIo& io = image.io();
         io.open();
         const Exiv2::byte* saved = io.mmap();
@@ -487,8 +496,8 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             RemoveJpegResource(bytes, kIptcDigestResource);
             RemovePsdResource(bytes, kIptcDigestResource);
         }
-    } catch (const Exiv2::AnyError& error) {
-        return ResultOfEngineError(error.code());
+    } catch (const EngineError& error) {
+        return ResultOfEngineError(error);
     } catch (const std::exception&) {
         return TAV_E_METADATA_WRITE;
     }
@@ -503,7 +512,7 @@ bool CTavImage::WriteThumbnail()
     Exiv2::ExifThumb thumb(m_engine->image->exifData());
     if (!m_thumbnail) {
         // Only a thumbnail image is dropped: without one the thumbnail directory's tags stay.
-        if (m_keepFileThumbnail || Exiv2::ExifThumbC(m_engine->image->exifData()).copy().size_ == 0)
+        if (m_keepFileThumbnail || BytesOf(Exiv2::ExifThumbC(m_engine->image->exifData()).copy()).empty())
             return false;
         thumb.erase();
         return true;
@@ -512,8 +521,8 @@ bool CTavImage::WriteThumbnail()
     if (!m_thumbnail->GetData(jpeg) || jpeg.empty())
         return false;
     // Storing the same bytes again would still rewrite the thumbnail's directory.
-    const Exiv2::DataBuf stored = Exiv2::ExifThumbC(m_engine->image->exifData()).copy();
-    if (std::equal(jpeg.begin(), jpeg.end(), stored.pData_, stored.pData_ + std::max(stored.size_, 0L)))
+    const Exiv2::DataBuf buffer = Exiv2::ExifThumbC(m_engine->image->exifData()).copy();
+    if (std::ranges::equal(jpeg, BytesOf(buffer)))
         return false;
     thumb.setJpegThumbnail(jpeg.data(), static_cast<long>(jpeg.size()));
     return true;
@@ -568,8 +577,6 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
                 : xmp ? ReadsBackAsWritten(reread->xmpData(), expected)
                       : ReadsBackAsWritten(reread->exifData(), expected))
                 continue;
-            if (!iptc && !xmp && ExifExceedsJpegSegment(*m_engine->image))
-                return TAV_E_METADATA_TOOLARGE;
             const bool held = iptc || xmp || HoldsEveryExifTag(*m_engine->image);
             return fail(held ? TAV_E_METADATA_VERIFY : TAV_E_METADATA_NOTHELD,
                         CTagsRegistryServer::GetNodePath(GetTagRegistry()->FindTagNodeById(expected.id)));

@@ -190,7 +190,7 @@ void EraseAllButPictureStructure(Exiv2::ExifData& exif)
 
 bool IsTiffBased(const Exiv2::Image& image)
 {
-    const int type = image.imageType();
+    const EngineImageType type = image.imageType();
     return type == Exiv2::ImageType::tiff || type == Exiv2::ImageType::cr2 || type == Exiv2::ImageType::orf;
 }
 

@@ -2,7 +2,7 @@
 // clear would leave; included only by the image sources that call Exiv2.
 #pragma once
 
-#include <exiv2/exiv2.hpp>
+#include "image/ExivCompat.h"
 
 #include <set>
 #include <string>

@@ -116,7 +116,7 @@ std::map<std::string, uint32_t> WriteXmpEntries(const CTavMetadata& metadata, Ex
         try {
             if (WriteEntry(entry, Exiv2::XmpKey(key), data))
                 changedKeys.emplace(key, entry.id);
-        } catch (const Exiv2::AnyError&) {
+        } catch (const EngineError&) {
             // A namespace the engine does not know (it names no prefix for it): the entry is skipped.
         }
     }

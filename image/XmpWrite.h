@@ -3,7 +3,7 @@
 
 #include "image/TavMetadata.h"
 
-#include <exiv2/exiv2.hpp>
+#include "image/ExivCompat.h"
 
 #include <cstdint>
 #include <map>

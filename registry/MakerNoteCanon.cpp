@@ -1,7 +1,7 @@
 // Canon: the main note (12) and its camera settings, shot info, custom functions, picture info
 // and panorama records (13-17).
 #include "registry/MakerNoteRows.h"
-#include "generated/MakerNoteEnums.h"
+#include "registry/MakerNoteEnums.h"
 
 namespace TAVLib {
 

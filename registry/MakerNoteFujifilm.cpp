@@ -1,6 +1,6 @@
 // Fujifilm (18).
 #include "registry/MakerNoteRows.h"
-#include "generated/MakerNoteEnums.h"
+#include "registry/MakerNoteEnums.h"
 
 namespace TAVLib {
 

@@ -1,7 +1,7 @@
 // Minolta: the main note (19) and the camera settings records of the 5D, 7D and newer models (20, 21, 23).
 // Group 20 names FreeMemoryCardImages twice (0x0037 and 0x0054); both rows stay.
 #include "registry/MakerNoteRows.h"
-#include "generated/MakerNoteEnums.h"
+#include "registry/MakerNoteEnums.h"
 
 namespace TAVLib {
 

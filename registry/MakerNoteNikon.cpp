@@ -2,7 +2,7 @@
 // Group 25 holds 0x0002 twice; lookups by number find the later row. Three group-26 names end in a space,
 // which is part of their paths.
 #include "registry/MakerNoteRows.h"
-#include "generated/MakerNoteEnums.h"
+#include "registry/MakerNoteEnums.h"
 
 namespace TAVLib {
 

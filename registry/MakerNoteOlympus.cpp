@@ -1,7 +1,7 @@
 // Olympus: the main note (28) and its equipment, camera settings, raw development, image processing,
 // focus and raw info directories.
 #include "registry/MakerNoteRows.h"
-#include "generated/MakerNoteEnums.h"
+#include "registry/MakerNoteEnums.h"
 
 namespace TAVLib {
 

@@ -1,7 +1,7 @@
 // Panasonic: the maker note (46) and the raw file's own directory (47).
 // The maker note's 0x08xx rows keep those numbers; the engine files the same tags under 0x80xx.
 #include "registry/MakerNoteRows.h"
-#include "generated/MakerNoteEnums.h"
+#include "registry/MakerNoteEnums.h"
 
 namespace TAVLib {
 

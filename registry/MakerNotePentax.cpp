@@ -1,7 +1,7 @@
 // Pentax (48). The codes of PictureMode, DriveMode, ImageProcessing, LensType and DynamicRangeExpansion
 // combine several bytes of the value, most significant first, as the engine's printers read them.
 #include "registry/MakerNoteRows.h"
-#include "generated/MakerNoteEnums.h"
+#include "registry/MakerNoteEnums.h"
 
 namespace TAVLib {
 

@@ -312,15 +312,17 @@ TEST_F(ImageFixture, VerificationNamesTheTagThatDidNotReadBack)
     EXPECT_EQ(image->VerifySaved(bytes), S_OK);
 }
 
-TEST_F(ImageFixture, MetadataTooLargeForTheJpegSegmentIsRefusedAsSuch)
+// Both engine releases make room in a full segment by dropping the value, 0.28 from its own data too:
+// the save must refuse before that happens.
+TEST_F(ImageFixture, ValueTooLargeForTheJpegSegmentIsRefusedAsSuchWithTheFileUnchanged)
 {
-    const std::string path = folder.Write("large.jpg", PlainJpeg());
+    const std::string original = PlainJpeg();
+    const std::string path = folder.Write("large.jpg", original);
     const CTavImagePtr image = Loaded(path);
     ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), std::string(70000, 'a')));
-    std::vector<uint8_t> bytes;
-    ASSERT_EQ(image->SaveToMemory(bytes), S_OK);
-    // The engine drops the tag to make the segment fit; the check of the saved bytes says why.
-    EXPECT_EQ(image->VerifySaved(bytes), TAV_E_METADATA_TOOLARGE);
+    std::string reason;
+    EXPECT_EQ(SaveImageInPlace(*image, false, &reason), TAV_E_METADATA_TOOLARGE) << reason;
+    EXPECT_EQ(ReadWholeFile(path), original);
 }
 
 TEST_F(ImageFixture, TiffIsRewrittenWithoutTouchingTheOpenFile)

@@ -1,7 +1,9 @@
-// Build step: writes the maker-note enumerations as a C++ header of constexpr arrays.
-// Each array pairs the codes that the engine's own printer for a maker-note tag names with the
-// texts it prints for them, so the registry's tables stay constant data without copying the
-// engine's tables into our sources. Usage: MakerNoteEnums <output header>
+// Writes the maker-note enumerations, registry/MakerNoteEnums.h, or checks them against the engine
+// at hand. Each array pairs the codes that the engine's own printer for a maker-note tag names with
+// the texts it prints for them. The header is kept in the repository because engine releases print
+// differently (0.28 names a Canon lens only next to the focal length): the tables must not change
+// with the engine a build happens to find.
+// Usage: MakerNoteEnums write HEADER | MakerNoteEnums check HEADER
 #include <exiv2/exiv2.hpp>
 
 #include <array>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -423,42 +426,137 @@ std::string Literal(const std::string& text)
 
 std::string CodeLiteral(int32_t code) { return code == INT32_MIN ? "INT32_MIN" : std::to_string(code); }
 
-void WriteArray(std::ostream& out, const char* name, const std::vector<Pair>& pairs)
+// Each array's codes with their texts, as C++ literals in the order the engine names them.
+using Table = std::map<std::string, std::string>;
+struct NamedTable {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> pairs;
+};
+
+constexpr std::string_view kEnginePrefix = "// Engine: ";
+constexpr std::string_view kArrayPrefix = "inline constexpr TavEnumPair ";
+
+std::vector<NamedTable> GenerateTables()
 {
-    out << "inline constexpr TavEnumPair " << name << "[] = {\n";
-    for (const Pair& pair : pairs)
-        out << "    {" << CodeLiteral(pair.code) << ", " << Literal(pair.text) << "},\n";
-    out << "};\n\n";
+    std::vector<NamedTable> tables;
+    for (const EnumSource& source : kSources) {
+        NamedTable& table = tables.emplace_back(NamedTable{source.name, {}});
+        for (const Pair& pair : EnumProbe(source).Run())
+            table.pairs.emplace_back(CodeLiteral(pair.code), Literal(pair.text));
+    }
+    return tables;
+}
+
+std::string HeaderText(const std::vector<NamedTable>& tables)
+{
+    std::ostringstream out;
+    out << "// The maker-note enumerations as the engine's printers name them, written by\n"
+           "// tools/MakerNoteEnums.cpp and checked against the engine of each build by a test.\n"
+        << kEnginePrefix << Exiv2::versionString() << "\n"
+        << "#pragma once\n\n#include \"registry/TagsRegistry.h\"\n\n#include <cstdint>\n\nnamespace TAVLib {\n\n";
+    for (const NamedTable& table : tables) {
+        out << kArrayPrefix << table.name << "[] = {\n";
+        for (const auto& [code, text] : table.pairs)
+            out << "    {" << code << ", " << text << "},\n";
+        out << "};\n\n";
+    }
+    out << "} // namespace TAVLib\n";
+    return out.str();
+}
+
+std::string ReadFile(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The engine release the header came from, and its arrays.
+std::map<std::string, Table> ParseHeader(const std::string& header, std::string& engine)
+{
+    std::map<std::string, Table> tables;
+    std::istringstream lines(header);
+    Table* table = nullptr;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(kEnginePrefix)) {
+            engine = line.substr(kEnginePrefix.size());
+        } else if (line.starts_with(kArrayPrefix)) {
+            table = &tables[line.substr(kArrayPrefix.size(), line.find('[') - kArrayPrefix.size())];
+        } else if (table && line.starts_with("    {")) {
+            const size_t comma = line.find(", ");
+            table->emplace(line.substr(5, comma - 5), line.substr(comma + 2, line.rfind('}') - comma - 2));
+        }
+    }
+    return tables;
+}
+
+// On the release that wrote the header, the header as written. On another one, every array the
+// engine can still say something about must name some of the same codes: one that shares none
+// probes the wrong tag. Codes the engine names anew or in other words are listed, not failed.
+int Check(const char* path)
+{
+    const std::string stored = ReadFile(path);
+    std::string engine;
+    const std::map<std::string, Table> storedTables = ParseHeader(stored, engine);
+    if (storedTables.size() != std::size(kSources)) {
+        std::cerr << "MakerNoteEnums: " << path << " holds " << storedTables.size() << " arrays, not "
+                  << std::size(kSources) << "\n";
+        return 1;
+    }
+    const std::vector<NamedTable> tables = GenerateTables();
+    if (engine == Exiv2::versionString()) {
+        if (HeaderText(tables) == stored)
+            return 0;
+        std::cerr << "MakerNoteEnums: the engine " << engine << " names codes otherwise than " << path
+                  << "; write it anew\n";
+        return 1;
+    }
+    int failures = 0;
+    for (const auto& [name, named] : tables) {
+        const Table& kept = storedTables.at(name);
+        int shared = 0;
+        for (const auto& [code, text] : named) {
+            const auto found = kept.find(code);
+            shared += found != kept.end();
+            if (found == kept.end() || found->second != text)
+                std::cout << name << " " << code << ": engine " << text << ", table "
+                          << (found == kept.end() ? "-" : found->second) << "\n";
+        }
+        if (!named.empty() && shared == 0) {
+            std::cerr << "MakerNoteEnums: the engine names " << named.size() << " codes of " << name
+                      << ", none of the table's\n";
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: MakerNoteEnums <output header>\n";
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "write" && mode != "check") {
+        std::cerr << "usage: MakerNoteEnums write HEADER | MakerNoteEnums check HEADER\n";
         return 2;
     }
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    std::ostringstream header;
-    header << "// Generated at build time from the engine's maker-note printers. Do not edit.\n"
-              "#pragma once\n\n#include \"registry/TagsRegistry.h\"\n\n#include <cstdint>\n\n"
-              "namespace TAVLib {\n\n";
     try {
-        for (const EnumSource& source : kSources) {
-            const std::vector<Pair> pairs = EnumProbe(source).Run();
+        if (mode == "check")
+            return Check(argv[2]);
+        const std::vector<NamedTable> tables = GenerateTables();
+        for (const auto& [name, pairs] : tables) {
             if (pairs.empty()) {
-                std::cerr << "MakerNoteEnums: the engine names no code of " << source.name << "\n";
+                std::cerr << "MakerNoteEnums: the engine names no code of " << name << "\n";
                 return 1;
             }
-            WriteArray(header, source.name, pairs);
         }
+        std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
+        file << HeaderText(tables);
+        return file.good() ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "MakerNoteEnums: " << error.what() << "\n";
         return 1;
     }
-    header << "} // namespace TAVLib\n";
-    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    file << header.str();
-    return file.good() ? 0 : 1;
 }

@@ -27,4 +27,3 @@ add_library(tavlib STATIC ${TAVLIB_SOURCES})
 target_include_directories(tavlib PUBLIC ${TAGROVE_ROOT})
 target_link_libraries(tavlib PRIVATE PkgConfig::TINYXML2 exiv2lib tavlib_codecs)
 
-include(${CMAKE_CURRENT_LIST_DIR}/MakerNoteEnums.cmake)

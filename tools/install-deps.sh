@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with; quiet when all are present.
-# With --bench, also the tools the benchmarks compare against and time with; with --deb, what
-# building and checking the Debian package takes.
+# Installs the Debian packages the project builds and tests with, by the names of the release it
+# runs on (Debian 12 or 13); quiet when all are present. With --bench, also the tools the benchmarks
+# compare against and time with; with --deb, what building and checking the Debian package takes.
 set -euo pipefail
 
 packages=(
@@ -10,13 +10,21 @@ packages=(
     libjpeg62-turbo-dev libtiff-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libtinyxml2-dev libxml2-utils
-    clang-14 libclang-rt-14-dev
-    qt6-base-dev libgl-dev libqt6svg6 fonts-dejavu-core desktop-file-utils
+    clang libclang-rt-dev
+    qt6-base-dev libgl-dev fonts-dejavu-core desktop-file-utils
     xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
-    libkf5kio-dev extra-cmake-modules dolphin breeze-icon-theme libkf5service-bin
+    extra-cmake-modules dolphin breeze-icon-theme
     xdg-utils libglib2.0-bin
     thunar nemo nautilus libthunarx-3-dev libnemo-extension-dev libnautilus-extension-dev imagemagick
 )
+. /etc/os-release
+# Testing and unstable carry no version: they get the newer names.
+if [ "${VERSION_ID:-99}" -lt 13 ]; then
+    packages+=(libqt6svg6 libkf5kio-dev libkf5service-bin)
+else
+    # Dolphin is KDE Frameworks 6 from Debian 13 on; Qt's SVG plugins have a package of their own.
+    packages+=(qt6-svg-plugins libkf6kio-dev libkf6service-bin)
+fi
 for option in "$@"; do
     case $option in
         --bench) packages+=(hyperfine linux-perf) ;;

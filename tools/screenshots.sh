@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
-desktop=$build/shell/tagrove-desktop
+desktop=$build/desktop/tagrove-desktop
 out=docs/screenshots
 samples=tests/data/samples
 mkdir -p "$out"
@@ -28,9 +28,9 @@ for test in EditMetaGeneralDlgPageTest EditMetaExifGpsDlgPageTest EditMetaDescri
         xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/$test" >/dev/null
 done
 # KDE's Properties dialog on the page (offscreen), and Dolphin's as its end-to-end test opens it.
-TAGROVE_SCREENSHOT_DIR=$PWD/$out QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$build/dolphin \
-    "$build/dolphin/PropertiesPageTest" photoShowsItsFamiliesGroupsAndTagsOnTheTagroveFreePage >/dev/null
-dbus-run-session -- /usr/bin/python3 tests/e2e/dolphin_e2e.py "$build/dolphin" "$build/tagrove" "$desktop" \
+TAGROVE_SCREENSHOT_DIR=$PWD/$out QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$build/extensions/dolphin \
+    "$build/extensions/dolphin/PropertiesPageTest" photoShowsItsFamiliesGroupsAndTagsOnTheTagroveFreePage >/dev/null
+dbus-run-session -- /usr/bin/python3 tests/e2e/dolphin_e2e.py "$build/extensions/dolphin" "$build/tagrove" "$desktop" \
     "$samples/cameras/Canon_40D.jpg" "$out/dolphin-properties.png" >/dev/null 2>&1
 # The GTK file managers' pages, menus and failure pages, as their end-to-end runs leave them in the build.
 ctest --test-dir "$build" -R '^(thunar|nemo|nautilus)_extension_e2e$' >/dev/null

@@ -58,7 +58,7 @@ def own_entries(root):
 def kde_cache_knows_ours(env):
     """KDE's service cache holds desktop entry names as UTF-16 strings."""
     name = "tagrove-properties.desktop"
-    for path in glob.glob(os.path.join(env["XDG_CACHE_HOME"], "ksycoca5_*")):
+    for path in glob.glob(os.path.join(env["XDG_CACHE_HOME"], "ksycoca[56]_*")):
         with open(path, "rb") as cache:
             content = cache.read()
         if name.encode("utf-16-be") in content or name.encode() in content:
@@ -86,7 +86,7 @@ def isolated_environment(work, plugin_build, programs):
     prefix = os.path.join(work, "usr")
     subprocess.run(["cmake", "--install", plugin_build, "--prefix", prefix], check=True,
                    stdout=subprocess.DEVNULL, timeout=TIMEOUT)
-    plugin = glob.glob(os.path.join(prefix, "lib", "**", "kf5", "propertiesdialog", "tagrove_properties.so"),
+    plugin = glob.glob(os.path.join(prefix, "lib", "**", "kf[56]", "propertiesdialog", "tagrove_properties.so"),
                        recursive=True)
     assert len(plugin) == 1, f"plugin not installed under {prefix}"
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),

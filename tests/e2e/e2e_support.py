@@ -27,6 +27,16 @@ def wait_for(what, condition, timeout=TIMEOUT):
     raise AssertionError(f"timed out waiting for {what}")
 
 
+# at-spi 2.56 (Debian 13) calls a push button "button", 2.46 (Debian 12) "push button".
+ROLE_ALIASES = {"button": "push button"}
+
+
+def role(node):
+    """The node's role name, the same on every at-spi release."""
+    name = node.getRoleName()
+    return ROLE_ALIASES.get(name, name)
+
+
 def walk(node):
     yield node
     for index in range(node.childCount):
@@ -35,9 +45,9 @@ def walk(node):
             yield from walk(child)
 
 
-def find(root, role, name):
+def find(root, wanted, name):
     for node in walk(root):
-        if node.getRoleName() == role and node.name == name:
+        if role(node) == wanted and node.name == name:
             return node
     return None
 
@@ -54,7 +64,7 @@ def top_window(title):
 
 
 def dump(root, depth=0):
-    print("  " * depth + f"[{root.getRoleName()} | {root.name}]", file=sys.stderr)
+    print("  " * depth + f"[{role(root)} | {root.name}]", file=sys.stderr)
     for index in range(root.childCount):
         child = root.getChildAtIndex(index)
         if child is not None:

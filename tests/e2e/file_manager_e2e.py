@@ -21,7 +21,7 @@ import time
 
 import pyatspi
 
-from e2e_support import TIMEOUT, dump, find, press, start_display, stop, type_into, wait_for, walk
+from e2e_support import TIMEOUT, dump, find, press, role, start_display, stop, type_into, wait_for, walk
 
 ARTIST = "Ann Example"
 PAGE = "Tagrove Free"
@@ -86,7 +86,7 @@ def select_tab(tab):
 
 def cell_after(root, name):
     """The text of the table cell (or label) that follows the one named name: a row's value."""
-    nodes = [node for node in walk(root) if node.getRoleName() in ("table cell", "label") and node.name]
+    nodes = [node for node in walk(root) if role(node) in ("table cell", "label") and node.name]
     for index, node in enumerate(nodes[:-1]):
         if node.name == name:
             return nodes[index + 1].name
@@ -123,14 +123,14 @@ def click(node):
 def page_switch(dialog):
     """What shows the "Tagrove Free" page: a tab (Thunar), a switcher button (Nemo), a row (Nautilus)."""
     for node in walk(dialog):
-        if node.name == PAGE and node.getRoleName() in ("page tab", "radio button", "push button", "list item", "label"):
+        if node.name == PAGE and role(node) in ("page tab", "radio button", "push button", "list item", "label"):
             return node
     return None
 
 
 def find_text(root, prefix):
     for node in walk(root):
-        if node.getRoleName() == "label" and node.name.startswith(prefix):
+        if role(node) == "label" and node.name.startswith(prefix):
             return node.name
     return None
 
@@ -188,7 +188,7 @@ class Run:
     def showing(self, app, name):
         """Our menu entry named name that is on the screen, or None."""
         for node in walk(app):
-            if node.getRoleName() in MENU_ROLES and node.name == name and self.on_screen(node):
+            if role(node) in MENU_ROLES and node.name == name and self.on_screen(node):
                 return node
         return None
 
@@ -211,9 +211,9 @@ class Run:
         print(f"{self.manager}: dialog on the accessibility bus {1000 * (time.monotonic() - opened):.0f} ms after the"
               " D-Bus call")
         tab = wait_for(f'the "{PAGE}" page', lambda: self.living() and page_switch(dialog))
-        if tab.getRoleName() == "page tab":
+        if role(tab) == "page tab":
             select_tab(tab)
-        elif tab.getRoleName() == "radio button":
+        elif role(tab) == "radio button":
             press(tab)
         else:
             click(tab)
@@ -286,8 +286,8 @@ def open_context_menu(run, app):
     """Selects both photos and opens their context menu with the keyboard, once the view lists them
     (Thunar lists its files on no accessibility bus) and has the focus: in Nautilus a click on a photo
     gives it, elsewhere the window's focus does."""
-    role = PHOTO_ROLES[run.manager]
-    photo = role and wait_for("the photo in the view", lambda: find(app, role, os.path.basename(run.photo)))
+    photo_role = PHOTO_ROLES[run.manager]
+    photo = photo_role and wait_for("the photo in the view", lambda: find(app, photo_role, os.path.basename(run.photo)))
     if run.manager == "nautilus":
         click(photo)
     else:
@@ -300,7 +300,7 @@ def open_context_menu(run, app):
 
 def our_entries(run, app):
     """Our entries in the open context menu, top to bottom."""
-    return [node.name for node in walk(app) if node.getRoleName() in MENU_ROLES and
+    return [node.name for node in walk(app) if role(node) in MENU_ROLES and
             node.name.startswith(OUR_ENTRY_PREFIXES) and run.on_screen(node)]
 
 

@@ -14,7 +14,7 @@ import sys
 
 import pyatspi
 
-from e2e_support import TIMEOUT, find, press, properties_window, top_window, type_into, wait_for, walk
+from e2e_support import TIMEOUT, find, press, properties_window, role, top_window, type_into, wait_for, walk
 
 ARTIST = "Ann Example"
 
@@ -60,7 +60,7 @@ def paste_pair_into_latitude(editor):
 
 
 def message_text(box):
-    return " ".join(node.name for node in walk(box) if node.getRoleName() == "label")
+    return " ".join(node.name for node in walk(box) if role(node) == "label")
 
 
 def export_several(desktop_program, env, work, sample):

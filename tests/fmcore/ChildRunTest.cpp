@@ -1,5 +1,5 @@
-#include "shell/fmcore/ChildRun.h"
-#include "shell/fmcore/FmMenu.h"
+#include "extensions/fmcore/ChildRun.h"
+#include "extensions/fmcore/FmMenu.h"
 
 #include "MainLoop.h"
 

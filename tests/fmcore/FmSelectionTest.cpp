@@ -1,5 +1,5 @@
-#include "shell/fmcore/FmMenu.h"
-#include "shell/fmcore/FmSelection.h"
+#include "extensions/fmcore/FmMenu.h"
+#include "extensions/fmcore/FmSelection.h"
 
 #include <gtest/gtest.h>
 

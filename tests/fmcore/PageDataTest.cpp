@@ -1,7 +1,7 @@
-#include "shell/fmcore/ChildRun.h"
-#include "shell/fmcore/FmMenu.h"
-#include "shell/fmcore/MetadataReader.h"
-#include "shell/fmcore/PageData.h"
+#include "extensions/fmcore/ChildRun.h"
+#include "extensions/fmcore/FmMenu.h"
+#include "extensions/fmcore/MetadataReader.h"
+#include "extensions/fmcore/PageData.h"
 
 #include "MainLoop.h"
 

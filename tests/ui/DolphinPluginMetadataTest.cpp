@@ -14,7 +14,7 @@ class DolphinPluginMetadataTest : public QObject {
 private slots:
     void pluginOffersThePageForTheLibrarysImageTypesOnLocalFiles()
     {
-        QFile file(QStringLiteral(TAGROVE_SOURCE_DIR "/shell/dolphin/tagrove-properties.json"));
+        QFile file(QStringLiteral(TAGROVE_SOURCE_DIR "/extensions/dolphin/tagrove-properties.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject metadata = QJsonDocument::fromJson(file.readAll()).object();
         QStringList expected;

@@ -1,6 +1,6 @@
 // `tagrove-desktop edit`: only the editor; OK saves as the Properties window does, a failed save
 // shows its box, and a file that is no image is refused with one.
-#include "shell/EditCommand.h"
+#include "desktop/EditCommand.h"
 
 #include "EditorTestSupport.h"
 #include "ModalScriptSupport.h"

@@ -3,7 +3,7 @@
 // dialog answers $TAGROVE_DOUBLE_OPEN_FILE (cancels when unset).
 #include "ShellTestSupport.h"
 
-#include "shell/InvokeCommand.h"
+#include "desktop/InvokeCommand.h"
 
 #include <QFile>
 

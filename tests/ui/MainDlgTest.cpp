@@ -699,8 +699,9 @@ void MainDlgTest::f1OpensHelp()
     if (inEditor) {
         ModalScript script({[](QWidget& editor) {
             // The offscreen platform leaves the window that opened a dialog active.
-            QApplication::setActiveWindow(&editor);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+            editor.activateWindow();
+            if (QTest::qWaitForWindowActive(&editor))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
             qobject_cast<QDialog*>(&editor)->reject();
         }});
         sheet.findChild<QPushButton*>(QStringLiteral("editMetadata"))->click();

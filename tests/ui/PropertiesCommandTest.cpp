@@ -1,5 +1,5 @@
 // `tagrove-desktop properties`: its arguments and the screenshot modes, offscreen.
-#include "shell/PropertiesCommand.h"
+#include "desktop/PropertiesCommand.h"
 
 #include <QDir>
 #include <QImage>

@@ -3,11 +3,11 @@
 #include "ShellTestSupport.h"
 
 #include "BuildInfo.h"
-#include "shell/DesktopSettings.h"
-#include "shell/Registration.h"
-#include "shell/RegistrationEntries.h"
-#include "shell/ShellResults.h"
-#include "shell/ThunarActions.h"
+#include "desktop/DesktopSettings.h"
+#include "desktop/Registration.h"
+#include "desktop/RegistrationEntries.h"
+#include "desktop/ShellResults.h"
+#include "desktop/ThunarActions.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -233,7 +233,7 @@ private:
     QString m_binary;
     const QByteArray m_systemPath = qgetenv("PATH");
 
-    QString SycocaLog() const { return m_root->filePath(QStringLiteral("kbuildsycoca5.log")); }
+    QString SycocaLog() const { return m_root->filePath(QStringLiteral("kbuildsycoca.log")); }
 
     QString Home(const QString& relative) const { return m_root->filePath(QStringLiteral("home/") + relative); }
     QString Data(const QString& relative) const { return Home(QStringLiteral(".local/share/") + relative); }
@@ -350,11 +350,13 @@ private slots:
         QVERIFY(QDir().mkpath(binaryFolder));
         m_binary = binaryFolder + QStringLiteral("/tagrove-desktop");
         QVERIFY(QFile::link(QStringLiteral(TAGROVE_INVOKE_DOUBLE), m_binary));
-        // A stand-in for KDE's cache builder that records each run.
+        // Stand-ins for the cache builders of KDE Frameworks 5 and 6 that record each run by name.
         const QString tools = m_root->filePath(QStringLiteral("tools"));
-        QVERIFY(WriteText(tools + QStringLiteral("/kbuildsycoca5"),
-                          "#!/bin/sh\necho run >> '" + QFile::encodeName(SycocaLog()) + "'\n"));
-        QVERIFY(QFile::setPermissions(tools + QStringLiteral("/kbuildsycoca5"), QFile::ReadOwner | QFile::ExeOwner));
+        for (const QString& builder : {QStringLiteral("/kbuildsycoca5"), QStringLiteral("/kbuildsycoca6")}) {
+            QVERIFY(WriteText(tools + builder,
+                              "#!/bin/sh\nbasename \"$0\" >> '" + QFile::encodeName(SycocaLog()) + "'\n"));
+            QVERIFY(QFile::setPermissions(tools + builder, QFile::ReadOwner | QFile::ExeOwner));
+        }
         qputenv("PATH", QFile::encodeName(tools) + ':' + m_systemPath);
     }
 
@@ -373,17 +375,27 @@ private slots:
             QVERIFY2(!path.endsWith(u"mimeapps.list") && !path.endsWith(u"mimeinfo.cache"), qPrintable(path));
     }
 
+    void unregisterRebuildsAnExistingKdeServiceCacheOnly_data()
+    {
+        QTest::addColumn<QString>("cache");
+        QTest::addColumn<QByteArray>("rebuiltBy");
+        QTest::newRow("Frameworks 5") << QStringLiteral("ksycoca5_en_abc") << QByteArray("kbuildsycoca5\n");
+        QTest::newRow("Frameworks 6") << QStringLiteral("ksycoca6_en_abc") << QByteArray("kbuildsycoca6\n");
+    }
+
     void unregisterRebuildsAnExistingKdeServiceCacheOnly()
     {
+        QFETCH(QString, cache);
+        QFETCH(QByteArray, rebuiltBy);
         QCOMPARE(RegisterNow(), S_OK);
         QCOMPARE(UnregisterNow(), S_OK);
         QVERIFY(!QFileInfo::exists(SycocaLog()));
 
-        QVERIFY(WriteText(Home(QStringLiteral(".cache/ksycoca5_en_abc")), "cache"));
+        QVERIFY(WriteText(Home(QStringLiteral(".cache/") + cache), "cache"));
         QCOMPARE(RegisterNow(), S_OK);
         QVERIFY(!QFileInfo::exists(SycocaLog()));
         QCOMPARE(UnregisterNow(), S_OK);
-        QCOMPARE(Content(SycocaLog()), QByteArray("run\n"));
+        QCOMPARE(Content(SycocaLog()), rebuiltBy);
     }
 
     void propertiesEntryPassesDesktopFileValidate()

@@ -1,7 +1,7 @@
 // A ShellUi that records what the menu commands show and answers the Open dialog as told.
 #pragma once
 
-#include "shell/ShellUi.h"
+#include "desktop/ShellUi.h"
 
 #include <QStringList>
 

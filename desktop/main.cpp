@@ -1,0 +1,71 @@
+// tagrove-desktop: the Properties window and the file managers' commands, in a process of their own.
+#include "BuildInfo.h"
+#include "desktop/DesktopSettings.h"
+#include "desktop/EditCommand.h"
+#include "desktop/InvokeCommand.h"
+#include "desktop/PropertiesCommand.h"
+#include "desktop/QtShellUi.h"
+#include "desktop/RegistrationCommand.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr auto Usage = "usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] "
+                       "[--tab FAMILY] [--] IMAGE\n"
+                       "       tagrove-desktop edit [--] IMAGE\n"
+                       "       tagrove-desktop invoke export-xml|export-csv|import-xml|import-csv|clear [--] FILE...\n"
+                       "       tagrove-desktop register|unregister [--system]\n"
+                       "       tagrove-desktop --help | --version\n";
+
+// The usage, and where Help finds its page for this user, so that a missing page shows without a window.
+int PrintHelp()
+{
+    std::fputs(Usage, stdout);
+    const QString page = QDir(HelpFolder(ReadDesktopSettings())).filePath(QStringLiteral("TagroveFree.html"));
+    std::printf("\nhelp page: %s%s\n", page.toLocal8Bit().constData(),
+                QFileInfo(page).isFile() ? "" : " (not found)");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Taken before QApplication, which removes its own options (-style, -platform ...) from argv:
+    // a file may have such a name.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string command = args.empty() ? std::string() : args.front();
+    const std::span<const std::string> rest = args.empty() ? std::span<const std::string>() : std::span(args).subspan(1);
+
+    if (command == "--help" || command == "-h")
+        return PrintHelp();
+    if (command == "--version") {
+        std::printf("tagrove-desktop %.*s\n", int(TagroveVersion.size()), TagroveVersion.data());
+        return 0;
+    }
+    // Registration needs no display.
+    if (command == "register")
+        return RunRegister(rest);
+    if (command == "unregister")
+        return RunUnregister(rest);
+
+    QApplication app(argc, argv);
+    if (command == "invoke") {
+        QtShellUi ui;
+        return RunInvoke(rest, ui);
+    }
+    if (command == "properties")
+        return RunProperties(rest);
+    if (command == "edit")
+        return RunEdit(rest);
+    std::fputs(Usage, stderr);
+    return 2;
+}

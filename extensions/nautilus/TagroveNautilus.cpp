@@ -1,0 +1,110 @@
+// The Nautilus 43 extension: a "Tagrove Free" section of name/value items in the Properties dialog
+// (Nautilus takes no widgets there) and the menu entries.
+#include "extensions/fmcore/FmMenuItems.h"
+#include "extensions/fmcore/FmSelection.h"
+#include "extensions/fmcore/MetadataReader.h"
+
+#include <gio/gio.h>
+// Unlike its parts, this header declares the module's entry points without C linkage.
+extern "C" {
+#include <nautilus-extension.h>
+}
+
+namespace {
+
+struct NautilusMenuApi {
+    using Item = NautilusMenuItem;
+    using Menu = NautilusMenu;
+    static constexpr bool FlatSubmenus = false;
+    static Item* NewItem(const char* name, const char* label, const char* tip, const char* icon)
+    {
+        return nautilus_menu_item_new(name, label, tip, icon);
+    }
+    static Menu* NewMenu() { return nautilus_menu_new(); }
+    static void Append(Menu* menu, Item* item) { nautilus_menu_append_item(menu, item); }
+    static void SetSubmenu(Item* item, Menu* menu) { nautilus_menu_item_set_submenu(item, menu); }
+};
+
+constexpr const char* ReadingKey = "tagrove-reading";
+
+std::vector<std::string> SelectedPaths(GList* files) { return LocalPaths(files, nautilus_file_info_get_location); }
+
+GList* GetFileItems(NautilusMenuProvider*, GList* files)
+{
+    const std::vector<std::string> paths = SelectedPaths(files);
+    return MenuApplies(paths) ? NewMenuItems<NautilusMenuApi>(paths) : nullptr;
+}
+
+void Add(GListStore* items, const std::string& name, const std::string& value)
+{
+    NautilusPropertiesItem* item = nautilus_properties_item_new(name.c_str(), value.c_str());
+    g_list_store_append(items, item);
+    g_object_unref(item);
+}
+
+// A flat list: each group starts with a heading item "Family: Group".
+void Fill(GListStore* items, const MetadataReading& reading)
+{
+    g_list_store_remove_all(items);
+    if (!reading.failure.empty()) {
+        Add(items, "Metadata", reading.failure);
+        return;
+    }
+    for (const PageFamily& family : reading.data.families)
+        for (const PageGroup& group : family.groups) {
+            Add(items, family.title + ": " + group.title, "");
+            for (const PageRow& row : group.rows)
+                Add(items, row.name, OneLineValue(row.value));
+        }
+}
+
+GList* GetModels(NautilusPropertiesModelProvider*, GList* files)
+{
+    const std::vector<std::string> paths = SelectedPaths(files);
+    if (!PageApplies(paths))
+        return nullptr;
+    GListStore* items = g_list_store_new(NAUTILUS_TYPE_PROPERTIES_ITEM);
+    Add(items, "Metadata", "Reading metadata\u2026");
+    // The reading belongs to the list: when the dialog drops the list, the child is stopped.
+    auto* reading = new std::shared_ptr<ChildRun>(
+        ReadMetadata(paths.front(), [items](const MetadataReading& result) { Fill(items, result); }));
+    g_object_set_data_full(G_OBJECT(items), ReadingKey, reading,
+                           [](gpointer data) { delete static_cast<std::shared_ptr<ChildRun>*>(data); });
+    NautilusPropertiesModel* model = nautilus_properties_model_new("Tagrove Free", G_LIST_MODEL(items));
+    g_object_unref(items);
+    return g_list_prepend(nullptr, model);
+}
+
+GType ProviderType = 0;
+
+void RegisterProviderType(GTypeModule* module)
+{
+    const GTypeInfo info = {sizeof(GObjectClass), nullptr, nullptr, nullptr, nullptr, nullptr, sizeof(GObject), 0, nullptr,
+                            nullptr};
+    ProviderType = g_type_module_register_type(module, G_TYPE_OBJECT, "TagroveNautilusProvider", &info, GTypeFlags(0));
+    const GInterfaceInfo menu = {
+        +[](gpointer iface, gpointer) { static_cast<NautilusMenuProviderInterface*>(iface)->get_file_items = GetFileItems; },
+        nullptr, nullptr};
+    g_type_module_add_interface(module, ProviderType, NAUTILUS_TYPE_MENU_PROVIDER, &menu);
+    const GInterfaceInfo models = {
+        +[](gpointer iface, gpointer) {
+            static_cast<NautilusPropertiesModelProviderInterface*>(iface)->get_models = GetModels;
+        },
+        nullptr, nullptr};
+    g_type_module_add_interface(module, ProviderType, NAUTILUS_TYPE_PROPERTIES_MODEL_PROVIDER, &models);
+}
+
+} // namespace
+
+extern "C" {
+
+G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) { RegisterProviderType(module); }
+
+G_MODULE_EXPORT void nautilus_module_shutdown() {}
+
+G_MODULE_EXPORT void nautilus_module_list_types(const GType** types, int* count)
+{
+    *types = &ProviderType;
+    *count = 1;
+}
+}
