@@ -588,10 +588,11 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
         if (head)
             saved.TakeXmpFrom(*m_engine->original);
         if (m_engine->cleared) {
-            if (const std::string remaining = saved.Remaining(); !remaining.empty())
-                return fail(TAV_E_METADATA_REMAINS, remaining);
+            // Our own count of a CRW's records first: engine releases read different parts of them.
             if (const int records = CountCiffValueRecords(bytes); records > 0)
                 return fail(TAV_E_METADATA_REMAINS, std::to_string(records) + " Canon raw records");
+            if (const std::string remaining = saved.Remaining(); !remaining.empty())
+                return fail(TAV_E_METADATA_REMAINS, remaining);
             if (!DecodesAsWell(original, bytes))
                 return fail(TAV_E_METADATA_LOSS, "a picture that decodes");
         } else if (m_engine->original) {

@@ -3,6 +3,7 @@
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,10 @@ TEST_F(ExifTable, PathsResolveToPackedIds)
 
 TEST_F(ExifTable, GroupsFollowTheBuildOrderWithTheirRowCounts)
 {
+    // Exiv2 0.28 names 9 more tags of the main image's directory and 7 more of the Exif one.
+    const bool engine028 = Exiv2::testVersion(0, 28, 0);
+    const size_t imageRows = engine028 ? 256 : 247;
+    const size_t photoRows = engine028 ? 89 : 82;
     const struct {
         int32_t number;
         const char* name;
@@ -85,10 +90,11 @@ TEST_F(ExifTable, GroupsFollowTheBuildOrderWithTheirRowCounts)
     } leading[] = {
         // Our rows, then a row for every other tag the engine names in the group; the thumbnail
         // and sub-image directories take the main image's rows.
-        {1, "Image", 247, 7}, {2, "Photo", 82, 17}, {4, "Iop", 5, 0}, {3, "Gps", 32, 12}, {5, "Thumbnail", 247, 7},
+        {1, "Image", imageRows, 7}, {2, "Photo", photoRows, 17}, {4, "Iop", 5, 0}, {3, "Gps", 32, 12},
+        {5, "Thumbnail", imageRows, 7},
     }, trailing[] = {
-        {11, "MakerNote", 2, 0},   {6, "Image2", 247, 7},    {7, "SubImage1", 247, 7},
-        {8, "SubImage2", 247, 7},  {9, "SubImage3", 247, 7}, {10, "SubImage4", 247, 7},
+        {11, "MakerNote", 2, 0},         {6, "Image2", imageRows, 7},    {7, "SubImage1", imageRows, 7},
+        {8, "SubImage2", imageRows, 7},  {9, "SubImage3", imageRows, 7}, {10, "SubImage4", imageRows, 7},
     };
     const std::vector<const CTagsRegNode*> groups = ExifGroups();
     const size_t makerNoteGroups = MakerNoteGroupTables().size();

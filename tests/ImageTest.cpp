@@ -11,6 +11,7 @@
 #include "registry/TagsRegistry.h"
 #include "registry/XmpProperties.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -644,7 +645,10 @@ TEST_F(ImageFixture, ClearingACrwFileSaysWhatWouldRemainAndWritesNothing)
     image->SetMetadata({});
     std::string reason;
     EXPECT_EQ(SaveImageInPlace(*image, false, &reason), TAV_E_METADATA_REMAINS);
-    EXPECT_EQ(reason, "the clear would leave 20 Canon raw records readable; nothing was written");
+    // Each engine release writes the records of a CRW its own way.
+    const int records = Exiv2::testVersion(0, 28, 0) ? 23 : 20;
+    EXPECT_EQ(reason, "the clear would leave " + std::to_string(records) +
+                          " Canon raw records readable; nothing was written");
     EXPECT_EQ(ReadWholeFile(path), original);
 }
 

@@ -30,6 +30,11 @@ MimeType=image/jpeg;image/png;
 InitialPreference=5
 """
 
+APPLICATIONS_MENU = """<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"
+ "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">
+<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><Include><All/></Include></Menu>
+"""
+
 
 def run(args, env, check=True):
     result = subprocess.run(args, env=env, capture_output=True, text=True, timeout=TIMEOUT)
@@ -74,6 +79,14 @@ def isolated_environment(work, plugin_build, programs):
     with open(os.path.join(system, "applications", "example-viewer.desktop"), "w") as entry:
         entry.write(VIEWER_ENTRY)
     subprocess.run(["update-desktop-database", os.path.join(system, "applications")], check=True, timeout=TIMEOUT)
+    # The desktop's own settings: its default for photos (Frameworks 6 reads no InitialPreference) and
+    # the applications menu, without which Frameworks 6 lists no application outside Plasma.
+    config = os.path.join(work, "xdg")
+    os.makedirs(os.path.join(config, "menus"))
+    with open(os.path.join(config, "mimeapps.list"), "w") as defaults:
+        defaults.write(f"[Default Applications]\n{MIME}=example-viewer.desktop;\n")
+    with open(os.path.join(config, "menus", "applications.menu"), "w") as menu:
+        menu.write(APPLICATIONS_MENU)
     tools = os.path.join(work, "tools")
     os.makedirs(tools)
     cli, desktop = programs
@@ -91,9 +104,9 @@ def isolated_environment(work, plugin_build, programs):
     assert len(plugin) == 1, f"plugin not installed under {prefix}"
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-               XDG_DATA_DIRS=system + ":/usr/local/share:/usr/share", XDG_CONFIG_DIRS="/etc/xdg",
+               XDG_DATA_DIRS=system + ":/usr/local/share:/usr/share", XDG_CONFIG_DIRS=config + ":/etc/xdg",
                QT_PLUGIN_PATH=os.path.dirname(os.path.dirname(os.path.dirname(plugin[0]))), TAGROVE_BINDIR=tools)
-    for variable in ("QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP"):
+    for variable in ("QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP", "XDG_MENU_PREFIX"):
         env.pop(variable, None)
     os.makedirs(env["XDG_CONFIG_HOME"])
     return env

@@ -37,6 +37,19 @@ def role(node):
     return ROLE_ALIASES.get(name, name)
 
 
+def accessible_name(node):
+    """The name a screen reader gives the node: its own, else the text of what labels it (GTK 4.18
+    names the items of a popover menu only through their labels)."""
+    if node.name:
+        return node.name
+    for relation in node.getRelationSet():
+        if relation.getRelationType() != pyatspi.RELATION_LABELLED_BY:
+            continue
+        labels = (relation.getTarget(index) for index in range(relation.getNTargets()))
+        return " ".join(label.queryText().getText(0, -1) for label in labels)
+    return ""
+
+
 def walk(node):
     yield node
     for index in range(node.childCount):

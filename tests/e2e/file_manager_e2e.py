@@ -21,7 +21,7 @@ import time
 
 import pyatspi
 
-from e2e_support import TIMEOUT, dump, find, press, role, start_display, stop, type_into, wait_for, walk
+from e2e_support import TIMEOUT, accessible_name, dump, find, press, role, start_display, stop, type_into, wait_for, walk
 
 ARTIST = "Ann Example"
 PAGE = "Tagrove Free"
@@ -42,6 +42,10 @@ DAMAGED_REASON = "the file is damaged or does not follow its format"
 
 # The role of a file in each file manager's view on the accessibility bus.
 PHOTO_ROLES = {"thunar": None, "nemo": "icon", "nautilus": "table cell"}
+
+# Where a node is: GTK 4.18 puts every node at the desktop's origin (GTK 4.8 gives both kinds alike);
+# without a window manager each window sits at the screen's origin, so its coordinates are the screen's.
+COORDINATES = {"thunar": pyatspi.DESKTOP_COORDS, "nemo": pyatspi.DESKTOP_COORDS, "nautilus": pyatspi.WINDOW_COORDS}
 
 # How each file manager is started, and the name it has on the accessibility bus.
 FILE_MANAGERS = {
@@ -113,9 +117,9 @@ def properties_dialog(app, path):
     return found
 
 
-def click(node):
+def click(node, coordinates):
     """A left click in the middle of node, where a person would click."""
-    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    extents = node.queryComponent().getExtents(coordinates)
     subprocess.run(["xdotool", "mousemove", "--sync", str(extents.x + extents.width // 2),
                     str(extents.y + extents.height // 2), "click", "1"], check=True, timeout=TIMEOUT)
 
@@ -182,13 +186,13 @@ class Run:
         page has no size."""
         if self.manager != "nautilus":
             return node.getState().contains(pyatspi.STATE_SHOWING)
-        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        extents = node.queryComponent().getExtents(COORDINATES[self.manager])
         return extents.width > 0 and extents.height > 0
 
     def showing(self, app, name):
         """Our menu entry named name that is on the screen, or None."""
         for node in walk(app):
-            if role(node) in MENU_ROLES and node.name == name and self.on_screen(node):
+            if role(node) in MENU_ROLES and accessible_name(node) == name and self.on_screen(node):
                 return node
         return None
 
@@ -198,7 +202,7 @@ class Run:
         if self.manager == "nautilus":
             press(entry)
         else:
-            click(entry)
+            click(entry, COORDINATES[self.manager])
 
     def open_page(self, app, path):
         # Called before the file manager owns the name, D-Bus would start another one that has it.
@@ -216,7 +220,7 @@ class Run:
         elif role(tab) == "radio button":
             press(tab)
         else:
-            click(tab)
+            click(tab, COORDINATES[self.manager])
         return dialog, opened
 
     def read_make_and_model(self, dialog):
@@ -289,7 +293,7 @@ def open_context_menu(run, app):
     photo_role = PHOTO_ROLES[run.manager]
     photo = photo_role and wait_for("the photo in the view", lambda: find(app, photo_role, os.path.basename(run.photo)))
     if run.manager == "nautilus":
-        click(photo)
+        click(photo, COORDINATES[run.manager])
     else:
         subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "photos", "windowfocus", "--sync"],
                        check=True, timeout=TIMEOUT)
@@ -300,8 +304,8 @@ def open_context_menu(run, app):
 
 def our_entries(run, app):
     """Our entries in the open context menu, top to bottom."""
-    return [node.name for node in walk(app) if role(node) in MENU_ROLES and
-            node.name.startswith(OUR_ENTRY_PREFIXES) and run.on_screen(node)]
+    names = ((node, accessible_name(node)) for node in walk(app) if role(node) in MENU_ROLES)
+    return [name for node, name in names if name.startswith(OUR_ENTRY_PREFIXES) and run.on_screen(node)]
 
 
 def check_export(run, app):
