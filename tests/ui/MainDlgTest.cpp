@@ -700,7 +700,10 @@ void MainDlgTest::f1OpensHelp()
         ModalScript script({[](QWidget& editor) {
             // The offscreen platform leaves the window that opened a dialog active.
             editor.activateWindow();
-            if (QTest::qWaitForWindowActive(&editor))
+            const auto focusedInEditor = [&editor] {
+                return QApplication::focusWidget() && QApplication::focusWidget()->window() == &editor;
+            };
+            if (QTest::qWaitFor(focusedInEditor))
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
             qobject_cast<QDialog*>(&editor)->reject();
         }});
