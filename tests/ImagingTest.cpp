@@ -298,7 +298,8 @@ TEST(DecoderSafety, HeadersClaimingGigapixelsAreRefused)
 {
     // JPEG: patch the frame header (after FF C0 and the 3-byte length/precision) to 65000 x 65000.
     std::vector<uint8_t> jpeg = EncodeJpegFixture(MakeQuadrantBitmap(16, 16));
-    auto frame = std::ranges::search(jpeg, std::vector<uint8_t>{0xFF, 0xC0}).begin();
+    constexpr uint8_t kStartOfFrame[] = {0xFF, 0xC0};
+    auto frame = std::search(jpeg.begin(), jpeg.end(), std::begin(kStartOfFrame), std::end(kStartOfFrame));
     ASSERT_NE(frame, jpeg.end());
     std::fill_n(frame + 5, 4, 0);
     frame[5] = frame[7] = 0xFD;

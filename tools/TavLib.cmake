@@ -4,8 +4,8 @@ set(TAGROVE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 find_package(exiv2 CONFIG REQUIRED)
-# The picture codecs and what they need are linked statically: as shared libraries they cost about
-# a quarter of the start-up of a process that never decodes a picture.
+# The picture codecs and what they need are linked statically: as shared libraries they add 11 to 15%
+# to the start-up of a process that never decodes a picture.
 find_package(Threads REQUIRED)
 pkg_check_modules(CODECS REQUIRED libtiff-4 libpng16 libjpeg)
 add_library(tavlib_codecs INTERFACE)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user meets it: lintian, its file list, a real installation (the
-# programs from /usr/bin, man pages, completion, the help page, registration, the default program
-# for images unchanged) and a removal that leaves nothing behind. Installs and removes the package
-# on this machine: run it where that is fine (CI). Usage: tools/check-deb.sh [DEB]
+# programs from /usr/bin, the page in Thunar, Nemo, Nautilus and Dolphin, man pages, completion, the
+# help page, registration, the default program for images unchanged) and a removal that leaves
+# nothing behind. Dolphin's run borrows a test helper from the build folder (BUILD_DIR, default
+# build). Installs and removes the package on this machine: run it where that is fine (CI).
+# Usage: tools/check-deb.sh [DEB]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -17,7 +19,7 @@ fail() { echo "check-deb: $*" >&2; exit 1; }
 step() { echo "check-deb: $*"; }
 
 step "lintian"
-lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian reports errors or warnings"
 
 step "file list"
 dpkg-deb -x "$deb" "$work/root"
@@ -37,6 +39,13 @@ done
 ! grep -E '^/usr/include/|\.a$|^/usr/local/' "$work/files" || fail "headers, static libraries or /usr/local files"
 [ "$(find "$work/root/usr/bin" -type f | wc -l)" -eq 2 ] || fail "programs besides tagrove and tagrove-desktop in /usr/bin"
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks Qt: $(dpkg-deb -f "$deb" Depends)"
+# Dolphin loads Frameworks 6 plugins from Debian 13 on, Frameworks 5 ones before.
+. /etc/os-release
+kf=6 qt=6
+[ "${VERSION_ID:-99}" -ge 13 ] || kf=5 qt=5
+grep -qxF "/usr/lib/x86_64-linux-gnu/qt$qt/plugins/kf$kf/propertiesdialog/tagrove_properties.so" "$work/files" \
+    || fail "the package lacks the Dolphin page for KDE Frameworks $kf"
+dpkg-deb -f "$deb" Depends | grep -q "libkf${kf}kiowidgets" || fail "Depends lacks Frameworks $kf's KIO"
 desktop-file-validate "$work/root/usr/share/applications/tagrove-properties.desktop"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.tagrove.tagrove.metainfo.xml" >/dev/null
 ! grep -l MimeType "$work/root/usr/share/applications/"*.desktop || fail "the packaged entry claims file types"
@@ -59,6 +68,18 @@ step "programs from /usr/bin"
 /usr/bin/tagrove --help >/dev/null
 (cd "$work" && /usr/bin/tagrove show "$repo/examples/sunset.jpg" | grep -q "Exif") || fail "tagrove show from another folder"
 man -w tagrove >/dev/null && man -w tagrove-desktop >/dev/null || fail "man -w finds no page"
+
+step "the pages in the four file managers"
+shots=$work/shots
+for manager in thunar nemo nautilus; do
+    module=$(grep -E "/tagrove-$manager\.so$" "$work/files")
+    dbus-run-session -- /usr/bin/python3 tests/e2e/file_manager_e2e.py "$manager" "$module" "$(dirname "$module")" \
+        /usr/bin/tagrove /usr/bin/tagrove-desktop tests/data/samples "$shots" >"$work/$manager.log" 2>&1 \
+        || { tail -30 "$work/$manager.log" >&2; fail "$manager's page with the installed module"; }
+done
+dbus-run-session -- /usr/bin/python3 tests/e2e/dolphin_e2e.py "${BUILD_DIR:-build}/extensions/dolphin" \
+    /usr/bin/tagrove /usr/bin/tagrove-desktop tests/data/samples/cameras/Canon_40D.jpg "$shots/dolphin.png" \
+    --installed >"$work/dolphin.log" 2>&1 || { tail -30 "$work/dolphin.log" >&2; fail "Dolphin's page with the installed plugin"; }
 
 step "bash completion"
 completions=/usr/share/bash-completion/completions

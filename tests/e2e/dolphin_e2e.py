@@ -7,7 +7,9 @@ registering and unregistering leave the program that opens photos as it was, in 
 with no entry of ours left in KDE's service cache.
 
 It starts its own Xvfb and needs a session bus:
-    dbus-run-session -- /usr/bin/python3 dolphin_e2e.py DOLPHIN_BUILD TAGROVE TAGROVE_DESKTOP PHOTO SHOT.png
+    dbus-run-session -- /usr/bin/python3 dolphin_e2e.py DOLPHIN_BUILD TAGROVE TAGROVE_DESKTOP PHOTO SHOT.png [--installed]
+With --installed the page is the one a package installed in the system; DOLPHIN_BUILD then only
+lends its test helper.
 """
 import glob
 import os
@@ -71,7 +73,7 @@ def kde_cache_knows_ours(env):
     return False
 
 
-def isolated_environment(work, plugin_build, programs):
+def isolated_environment(work, plugin_build, programs, installed):
     home = os.path.join(work, "home")
     system = os.path.join(work, "system")
     os.makedirs(os.path.join(system, "applications"))
@@ -95,17 +97,20 @@ def isolated_environment(work, plugin_build, programs):
         wrapper.write(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{tools}/tagrove.log'\nexec '{cli}' \"$@\"\n")
     os.chmod(os.path.join(tools, "tagrove"), 0o755)
     os.symlink(desktop, os.path.join(tools, "tagrove-desktop"))
-    # The plugin installed below a prefix of its own, laid out as the package lays it out.
-    prefix = os.path.join(work, "usr")
-    subprocess.run(["cmake", "--install", plugin_build, "--prefix", prefix], check=True,
-                   stdout=subprocess.DEVNULL, timeout=TIMEOUT)
-    plugin = glob.glob(os.path.join(prefix, "lib", "**", "kf[56]", "propertiesdialog", "tagrove_properties.so"),
-                       recursive=True)
-    assert len(plugin) == 1, f"plugin not installed under {prefix}"
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                XDG_DATA_DIRS=system + ":/usr/local/share:/usr/share", XDG_CONFIG_DIRS=config + ":/etc/xdg",
-               QT_PLUGIN_PATH=os.path.dirname(os.path.dirname(os.path.dirname(plugin[0]))), TAGROVE_BINDIR=tools)
+               TAGROVE_BINDIR=tools)
+    # Else the plugin installed below a prefix of its own, laid out as the package lays it out.
+    prefix = "/usr" if installed else os.path.join(work, "usr")
+    if not installed:
+        subprocess.run(["cmake", "--install", plugin_build, "--prefix", prefix], check=True,
+                       stdout=subprocess.DEVNULL, timeout=TIMEOUT)
+    plugin = glob.glob(os.path.join(prefix, "lib", "*", "qt[56]", "plugins", "kf[56]", "propertiesdialog",
+                                    "tagrove_properties.so"))
+    assert len(plugin) == 1, f"plugin not installed under {prefix}"
+    if not installed:
+        env["QT_PLUGIN_PATH"] = os.path.dirname(os.path.dirname(os.path.dirname(plugin[0])))
     for variable in ("QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP", "XDG_MENU_PREFIX"):
         env.pop(variable, None)
     os.makedirs(env["XDG_CONFIG_HOME"])
@@ -155,9 +160,10 @@ def check_dolphin_page(photo, screenshot, env):
 def main():
     plugin_build, programs = sys.argv[1], sys.argv[2:4]
     sample, screenshot = os.path.abspath(sys.argv[4]), os.path.abspath(sys.argv[5])
+    installed = sys.argv[6:] == ["--installed"]
     work = tempfile.mkdtemp(prefix="tagrove-dolphin-e2e-")
     try:
-        env = isolated_environment(work, plugin_build, programs)
+        env = isolated_environment(work, plugin_build, programs, installed)
         photo = os.path.join(work, "photos", os.path.basename(sample))
         os.makedirs(os.path.dirname(photo))
         shutil.copyfile(sample, photo)
@@ -169,13 +175,14 @@ def main():
         assert own_entries(env["XDG_DATA_HOME"]), "register installed nothing"
         registered = openers(plugin_build, env)
         assert registered == before, f"registration changed what opens photos:\n{before}\n{registered}"
-        assert kde_cache_knows_ours(env), "KDE's service cache was not rebuilt after registering"
+        # An installed package's own entry has the name of the user's: the cache knows it either way.
+        assert installed or kde_cache_knows_ours(env), "KDE's service cache was not rebuilt after registering"
 
         check_dolphin_page(photo, screenshot, env)
 
         run([desktop, "unregister"], env)
         assert not own_entries(env["XDG_DATA_HOME"]), own_entries(env["XDG_DATA_HOME"])
-        assert not kde_cache_knows_ours(env), "KDE's service cache still knows an entry of ours"
+        assert installed or not kde_cache_knows_ours(env), "KDE's service cache still knows an entry of ours"
         after = openers(plugin_build, env)
         assert after == before, f"unregistering changed what opens photos:\n{before}\n{after}"
         print(f"ok: what opens {MIME} stayed {before['kde first']} (KDE) and {before['xdg-mime']!r} (xdg-mime, GIO)")

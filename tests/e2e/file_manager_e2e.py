@@ -7,7 +7,8 @@ Export > XML writes both files; a damaged photo's page says why it could not be 
 manager lives on.
 
 The file managers load extensions only from their system folders, so the module is copied there
-for the run and removed afterwards; without the right to do that the test is skipped (77).
+for the run and removed afterwards; without the right to do that the test is skipped (77). A module
+that is already there (the package's) is used as it is and stays.
     dbus-run-session -- /usr/bin/python3 file_manager_e2e.py thunar|nemo|nautilus MODULE EXTENSION_DIR
         TAGROVE TAGROVE_DESKTOP SAMPLES SCREENSHOT_DIR
 """
@@ -157,7 +158,9 @@ class Run:
         os.makedirs(extension_dir, exist_ok=True)
         self.extension_dir = extension_dir
         self.installed = os.path.join(extension_dir, os.path.basename(module))
-        shutil.copyfile(module, self.installed)
+        self.copied = not (os.path.exists(self.installed) and os.path.samefile(module, self.installed))
+        if self.copied:
+            shutil.copyfile(module, self.installed)
         command, extra, self.bus_name = FILE_MANAGERS[manager]
         home = os.path.join(self.work, "home")
         self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -248,7 +251,8 @@ class Run:
     def cleanup(self):
         if self.process is not None:
             stop(self.process)
-        os.remove(self.installed)
+        if self.copied:
+            os.remove(self.installed)
         if self.created_dir:
             os.rmdir(self.extension_dir)
 
