@@ -20,7 +20,8 @@ TEST(RefCountedObject, SelfAssignmentKeepsObjectAlive)
 {
     CTavPtr<CTavVar> handle = MakeTav<CTavVarShort>(2, uint16_t(7));
     CTavVar* raw = handle.Get();
-    handle = handle;
+    const CTavPtr<CTavVar>& same = handle; // through a reference, as code that self-assigns meets it
+    handle = same;
     handle = raw;
     ASSERT_TRUE(handle);
     EXPECT_EQ(handle->GetRefCount(), 1);
