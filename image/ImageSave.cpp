@@ -461,6 +461,13 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         RecordExpected(image.exifData(), exifKeys, ownValues, m_engine->written);
         RecordExpected(image.iptcData(), iptcKeys, ownValues, m_engine->written);
         RecordExpected(image.xmpData(), xmpKeys, ownValues, m_engine->written);
+        AddTouched(m_engine->touched, exifKeys);
+        AddTouched(m_engine->touched, iptcKeys);
+        AddTouched(m_engine->touched, xmpKeys);
+        if (std::optional<std::vector<uint8_t>> patched = SaveByPatching()) {
+            bytes = std::move(*patched);
+            return S_OK;
+        }
         // Edited XMP is encoded anew from the data; the flag outlives one save.
         const bool fromPacket = !m_engine->cleared && xmpKeys.empty() && WritesXmpPacket(image);
         image.writeXmpFromPacket(fromPacket);
@@ -468,9 +475,6 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             const auto xmpToolkit = HoldXmpToolkit(!fromPacket);
             image.writeMetadata();
         }
-        AddTouched(m_engine->touched, exifKeys);
-        AddTouched(m_engine->touched, iptcKeys);
-        AddTouched(m_engine->touched, xmpKeys);
         Exiv2::BasicIo& io = image.io();
         io.open();
         const Exiv2::byte* saved = io.mmap();

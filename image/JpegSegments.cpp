@@ -12,13 +12,16 @@ constexpr uint8_t kStartOfImage = 0xD8;
 constexpr uint8_t kStartOfScan = 0xDA;
 constexpr uint8_t kEndOfImage = 0xD9;
 constexpr uint8_t kApp1 = 0xE1;
-constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+constexpr uint8_t kApp13 = 0xED;
+
+bool StartsWith(std::span<const uint8_t> payload, std::string_view header)
+{
+    return payload.size() >= header.size() && std::memcmp(payload.data(), header.data(), header.size()) == 0;
+}
 
 bool IsXmpSegment(std::span<const uint8_t> jpeg, const TavJpegSegment& segment)
 {
-    const std::span<const uint8_t> payload = PayloadOf(jpeg, segment);
-    return segment.marker == kApp1 && payload.size() >= kXmpSignature.size() &&
-           std::memcmp(payload.data(), kXmpSignature.data(), kXmpSignature.size()) == 0;
+    return KindOf(jpeg, segment) == TavJpegSegmentKind::Xmp;
 }
 
 } // namespace
@@ -47,6 +50,19 @@ std::span<const uint8_t> PayloadOf(std::span<const uint8_t> jpeg, const TavJpegS
     return jpeg.subspan(segment.start + 4, segment.end - segment.start - 4);
 }
 
+TavJpegSegmentKind KindOf(std::span<const uint8_t> jpeg, const TavJpegSegment& segment)
+{
+    const std::span<const uint8_t> payload = PayloadOf(jpeg, segment);
+    if (segment.marker == kApp13)
+        return StartsWith(payload, kJpegPhotoshopHeader) ? TavJpegSegmentKind::Photoshop : TavJpegSegmentKind::Other;
+    if (segment.marker != kApp1)
+        return TavJpegSegmentKind::Other;
+    return StartsWith(payload, kJpegExifHeader)          ? TavJpegSegmentKind::Exif
+           : StartsWith(payload, kJpegXmpHeader)         ? TavJpegSegmentKind::Xmp
+           : StartsWith(payload, kJpegExtendedXmpHeader) ? TavJpegSegmentKind::ExtendedXmp
+                                                         : TavJpegSegmentKind::Other;
+}
+
 std::optional<std::vector<uint8_t>> JpegHeadWithoutXmp(std::span<const uint8_t> jpeg, std::string_view packet)
 {
     const TavJpegHead head = WalkJpegHead(jpeg);
@@ -56,7 +72,7 @@ std::optional<std::vector<uint8_t>> JpegHeadWithoutXmp(std::span<const uint8_t> 
     const auto xmp = std::find_if(head.segments.begin(), head.segments.end(), isXmp);
     if (xmp == head.segments.end() || std::find_if(std::next(xmp), head.segments.end(), isXmp) != head.segments.end())
         return std::nullopt;
-    const std::span<const uint8_t> held = PayloadOf(jpeg, *xmp).subspan(kXmpSignature.size());
+    const std::span<const uint8_t> held = PayloadOf(jpeg, *xmp).subspan(kJpegXmpHeader.size());
     if (!std::equal(held.begin(), held.end(), packet.begin(), packet.end(),
                     [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
         return std::nullopt;

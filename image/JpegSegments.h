@@ -31,6 +31,14 @@ TavJpegHead WalkJpegHead(std::span<const uint8_t> jpeg);
 
 std::span<const uint8_t> PayloadOf(std::span<const uint8_t> jpeg, const TavJpegSegment& segment);
 
+// What a segment holds, told by its marker and the header its payload starts with.
+enum class TavJpegSegmentKind { Other, Exif, Xmp, ExtendedXmp, Photoshop };
+inline constexpr std::string_view kJpegExifHeader{"Exif\0\0", 6};
+inline constexpr std::string_view kJpegXmpHeader{"http://ns.adobe.com/xap/1.0/\0", 29};
+inline constexpr std::string_view kJpegExtendedXmpHeader{"http://ns.adobe.com/xmp/extension/\0", 35};
+inline constexpr std::string_view kJpegPhotoshopHeader{"Photoshop 3.0\0", 14};
+TavJpegSegmentKind KindOf(std::span<const uint8_t> jpeg, const TavJpegSegment& segment);
+
 // The head of a JPEG up to and including its start-of-scan marker, which is all the engine reads
 // metadata from, without its XMP segment: when the JPEG has exactly one and it holds the packet
 // given. Nothing otherwise.

@@ -35,14 +35,15 @@ constexpr std::string_view kPsdSignature = "8BPS";
 
 } // namespace
 
-std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const uint8_t> blocks, uint16_t removed)
+std::optional<std::vector<TavResourceBlock>> ParsePhotoshopResources(std::span<const uint8_t> blocks)
 {
     const uint8_t* data = blocks.data();
     const size_t size = blocks.size();
-    std::vector<uint8_t> kept;
+    std::vector<TavResourceBlock> parsed;
     size_t pos = 0;
     while (pos < size) {
-        if (size - pos < 6 || std::memcmp(data + pos, kResourceSignature.data(), 4) != 0)
+        // Photoshop writes "8BIM"; other programs their own signatures, which readers pass over.
+        if (size - pos < 6)
             return std::nullopt;
         const uint16_t id = static_cast<uint16_t>(ReadBigEndian(data + pos + 4, 2));
         // A Pascal name padded to an even length, then the size and the data, padded likewise.
@@ -57,13 +58,53 @@ std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const ui
         next += 4;
         if (length > size - next)
             return std::nullopt;
-        next += length + (length % 2);
-        next = std::min(next, size);
-        if (id != removed)
-            kept.insert(kept.end(), data + pos, data + next);
+        const std::span<const uint8_t> blockData(data + next, length);
+        next = std::min(next + length + (length % 2), size);
+        parsed.push_back({id, std::memcmp(data + pos, kResourceSignature.data(), 4) == 0, pos, next, blockData});
         pos = next;
     }
-    return kept;
+    return parsed;
+}
+
+std::optional<std::vector<uint8_t>> PhotoshopResourcesWith(std::span<const uint8_t> blocks, uint16_t id,
+                                                           const std::optional<std::vector<uint8_t>>& data)
+{
+    const std::optional<std::vector<TavResourceBlock>> parsed = ParsePhotoshopResources(blocks);
+    if (!parsed)
+        return std::nullopt;
+    const auto block = [&] {
+        std::vector<uint8_t> bytes(kResourceSignature.begin(), kResourceSignature.end());
+        const auto size = static_cast<uint32_t>(data->size());
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0,
+                                   static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                                   static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
+        bytes.insert(bytes.end(), data->begin(), data->end());
+        if (size % 2)
+            bytes.push_back(0);
+        return bytes;
+    };
+    std::vector<uint8_t> out;
+    bool written = false;
+    for (const TavResourceBlock& resource : *parsed) {
+        if (resource.id != id || !resource.photoshop) {
+            out.insert(out.end(), blocks.begin() + static_cast<std::ptrdiff_t>(resource.start),
+                       blocks.begin() + static_cast<std::ptrdiff_t>(resource.end));
+        } else if (data && !written) {
+            const std::vector<uint8_t> replaced = block();
+            out.insert(out.end(), replaced.begin(), replaced.end());
+            written = true;
+        }
+    }
+    if (data && !written) {
+        const std::vector<uint8_t> added = block();
+        out.insert(out.end(), added.begin(), added.end());
+    }
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const uint8_t> blocks, uint16_t removed)
+{
+    return PhotoshopResourcesWith(blocks, removed, std::nullopt);
 }
 
 void RemoveJpegResource(std::vector<uint8_t>& jpeg, uint16_t resource)

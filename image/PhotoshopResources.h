@@ -12,6 +12,24 @@ inline constexpr uint16_t kIptcResource = 0x0404;
 // The MD5 of the IPTC block when it was last written; a reader takes IPTC that no longer matches as stale.
 inline constexpr uint16_t kIptcDigestResource = 0x0425;
 
+struct TavResourceBlock {
+    uint16_t id;
+    // Photoshop's own "8BIM" blocks; the ids of other signatures (AgHg, DCSR, PHUT) mean other things.
+    bool photoshop;
+    // Of the block in the run, and past its padded data.
+    size_t start;
+    size_t end;
+    std::span<const uint8_t> data;
+};
+
+// The blocks of a run of resources, or nothing when they do not parse.
+std::optional<std::vector<TavResourceBlock>> ParsePhotoshopResources(std::span<const uint8_t> blocks);
+
+// The run with the "8BIM" resource's data replaced (added at the end when it has none; removed by nothing),
+// every other block byte for byte as it was; nothing when the run does not parse.
+std::optional<std::vector<uint8_t>> PhotoshopResourcesWith(std::span<const uint8_t> blocks, uint16_t id,
+                                                           const std::optional<std::vector<uint8_t>>& data);
+
 // A run of resource blocks without the removed one, or nothing when the blocks do not parse.
 std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const uint8_t> blocks, uint16_t removed);
 

@@ -101,6 +101,9 @@ private:
     std::optional<std::vector<uint8_t>> HeadWithoutKeptPacket(std::span<const uint8_t> bytes) const;
     // The values a save adds by itself where the format holds them; never the user's.
     std::set<uint32_t> AddOwnValues();
+    // The file with every change since loading written into its own structures, everything else
+    // byte for byte; nothing when a change has no place there, and the engine's writer must do.
+    std::optional<std::vector<uint8_t>> SaveByPatching() const;
 
     CTavMemFileIo m_io;
     CTavMetadataPtr m_metadata;

@@ -48,7 +48,7 @@ struct Datum {
 bool MovesWithEveryWrite(const std::string& line)
 {
     for (const char* part : {"Offset", "Tag ", "JPEGInterchangeFormat", "Exif.Photo.MakerNote ", "ApertureValue",
-                             "GPSVersionID", "GPSMapDatum"}) {
+                             "GPSVersionID", "GPSMapDatum", "Nikon3.Preview "}) {
         if (line.find(part) != std::string::npos)
             return true;
     }
@@ -56,8 +56,7 @@ bool MovesWithEveryWrite(const std::string& line)
 }
 
 struct EngineValueLines {
-    // EXIF and IPTC, in the tool's order.
-    std::string exifIptc;
+    std::multiset<std::string> exifIptc;
     // XMP properties, sorted: the packet goes back as the file had it, in its own order. A TIFF's
     // packet tag holds the packet's bytes and counts here too.
     std::multiset<std::string> xmp;
@@ -72,7 +71,7 @@ EngineValueLines EngineValues(const std::string& path)
         if (line.starts_with("Xmp.") || line.starts_with("Exif.Image.XMLPacket "))
             kept.xmp.insert(line);
         else if (!MovesWithEveryWrite(line))
-            kept.exifIptc += line + "\n";
+            kept.exifIptc.insert(line);
     }
     return kept;
 }
@@ -169,8 +168,10 @@ TEST(EngineCoverage, EveryExifDatumTheEngineListsLoadsWithItsStoredTypeAndCount)
 }
 
 // An unedited export imported back changes nothing that the engine's own rewrite keeps: both
-// copies get the same one edit, and the exiv2 tool must list the same values for them.
-TEST(EngineCoverage, AnUneditedImportKeepsWhatTheEnginesOwnRewriteKeeps)
+// copies get the same one edit, and the exiv2 tool must list every value of the engine's copy in
+// ours. Ours keeps more: the engine drops values it does not write (a JPEG's photometric
+// interpretation, an XMP default language without text).
+TEST(EngineCoverage, AnUneditedImportKeepsAllThatTheEnginesOwnRewriteKeeps)
 {
     const std::filesystem::path samples = TAGROVE_SAMPLES;
     CTagsRegistryServer registry;
@@ -196,8 +197,10 @@ TEST(EngineCoverage, AnUneditedImportKeepsWhatTheEnginesOwnRewriteKeeps)
             if (Failed(image->Save(ourCopy)))
                 continue;
             const EngineValueLines ours = EngineValues(ourCopy), engines = EngineValues(engineCopy);
-            EXPECT_EQ(ours.exifIptc, engines.exifIptc) << file.path();
-            // The engine's re-encoding drops some properties (an empty default language); ours keeps them.
+            std::vector<std::string> lost;
+            std::set_difference(engines.exifIptc.begin(), engines.exifIptc.end(), ours.exifIptc.begin(),
+                                ours.exifIptc.end(), std::back_inserter(lost));
+            EXPECT_EQ(lost, std::vector<std::string>()) << file.path();
             std::vector<std::string> dropped;
             std::set_difference(engines.xmp.begin(), engines.xmp.end(), ours.xmp.begin(), ours.xmp.end(),
                                 std::back_inserter(dropped));

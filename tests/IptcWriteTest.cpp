@@ -1,6 +1,8 @@
-// Written IPTC text is UTF-8, declared as such when any text needs it, and the old digest of the
-// IPTC block does not survive a change that makes it stale.
+// Written IPTC text is UTF-8, declared as such when any text needs it, and no digest of the IPTC
+// block is left stale by a change.
 #include "EngineFixture.h"
+
+#include <sstream>
 
 using namespace TAVLib;
 
@@ -18,6 +20,16 @@ int DigestCount(const std::string& path)
     for (size_t at = bytes.find(digest); at != std::string::npos; at = bytes.find(digest, at + 1))
         ++count;
     return count;
+}
+
+// The stored digest and ExifTool's digest of the IPTC block as it is now, "-" for a missing one.
+std::pair<std::string, std::string> StoredAndCurrentDigest(const std::string& path)
+{
+    std::istringstream lines(OutputOf("exiftool -s3 -f -IPTCDigest -CurrentIPTCDigest '" + path + "'"));
+    std::pair<std::string, std::string> digests;
+    std::getline(lines, digests.first);
+    std::getline(lines, digests.second);
+    return digests;
 }
 
 } // namespace
@@ -55,7 +67,9 @@ TEST_F(IptcWrite, AsciiTextNeedsNoDeclarationAndDeclaredUtf8TextStaysAsItIs)
     EXPECT_EQ(after.at("Iptc.Application2.City"), "String Zoë");
 }
 
-TEST_F(IptcWrite, AnIptcChangeRemovesTheStaleDigestAndOtherChangesKeepIt)
+// A JPEG's IPTC edit writes Photoshop's digest of the new IPTC; the engine's writer for Photoshop files
+// and TIFFs removes the digest instead. Either way no reader takes the new IPTC for stale.
+TEST_F(IptcWrite, AnIptcChangeLeavesNoStaleDigestAndOtherChangesKeepIt)
 {
     // A TIFF holds its Photoshop resources in one tag: a digest of 16 bytes and a 2-byte layer state.
     const std::string tiffResources = "set Exif.Image.ImageResources Undefined "
@@ -64,12 +78,13 @@ TEST_F(IptcWrite, AnIptcChangeRemovesTheStaleDigestAndOtherChangesKeepIt)
     const struct {
         const char* sample;
         std::initializer_list<std::string> commands;
+        bool digestAfterIptcEdit;
     } cases[] = {
-        {"/xmp-iptc/BlueSquare.jpg", {}},
-        {"/formats/20110626_213900.psd", {}},
-        {"/formats/Reagan.tiff", {tiffResources}},
+        {"/xmp-iptc/BlueSquare.jpg", {}, true},
+        {"/formats/20110626_213900.psd", {}, false},
+        {"/formats/Reagan.tiff", {tiffResources}, false},
     };
-    for (const auto& [sample, commands] : cases) {
+    for (const auto& [sample, commands, digestAfterIptcEdit] : cases) {
         SCOPED_TRACE(sample);
         const std::string path = Fixture(commands, TAGROVE_SAMPLES + std::string(sample));
         ASSERT_EQ(DigestCount(path), 1);
@@ -81,7 +96,9 @@ TEST_F(IptcWrite, AnIptcChangeRemovesTheStaleDigestAndOtherChangesKeepIt)
         image = Loaded(path);
         ASSERT_TRUE(Set(*image, "/Iptc/Application/City", "Nice"));
         SaveInPlace(*image);
-        EXPECT_EQ(DigestCount(path), 0);
+        EXPECT_EQ(DigestCount(path), digestAfterIptcEdit ? 1 : 0);
+        const auto [stored, current] = StoredAndCurrentDigest(path);
+        EXPECT_EQ(stored, digestAfterIptcEdit ? current : "-");
         EXPECT_EQ(EngineValues(path, "I").at("Iptc.Application2.City"), "String Nice");
         EXPECT_EQ(EngineValues(path, "E").at("Exif.Image.Artist"), "Ascii Ann Other");
     }

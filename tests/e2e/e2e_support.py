@@ -115,8 +115,10 @@ def start_display(tries=5):
     answers (servers starting at the same moment can still collide), and sets DISPLAY."""
     for _ in range(tries):
         read_end, write_end = os.pipe()
-        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
-                                   "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        # Without -noreset the server resets when its last client leaves, and a client connecting
+        # meanwhile is refused: the check below is such a last client.
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0",
+                                   "1600x1000x24", "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end, "rb") as reported:
             number = reported.readline().decode().strip()

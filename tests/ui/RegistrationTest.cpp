@@ -461,7 +461,9 @@ private slots:
         QTest::addColumn<QString>("command");
         for (const char* manager : {"dolphin", "nautilus", "nemo", "thunar"})
             for (const char* command : {"export-xml", "export-csv", "clear"})
-                QTest::addRow("%s %s", manager, command) << QString::fromLatin1(manager) << QString::fromLatin1(command);
+                // newRow, not addRow: GCC 12 at -O3 takes addRow's format arguments for null pointers.
+                QTest::newRow(QByteArray(manager).append(' ').append(command).constData())
+                    << QString::fromLatin1(manager) << QString::fromLatin1(command);
     }
 
     void installedEntriesRunTheCommandOnEverySelectedFile()
