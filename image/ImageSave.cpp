@@ -452,9 +452,6 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             } else {
                 image.clearIptcData();
             }
-            if (DigestGoesStale(iptcKeys, image) && IsTiffBased(image) &&
-                RemoveTiffResource(image.exifData(), kIptcDigestResource))
-                m_engine->touched.insert("Exif.Image.ImageResources");
             xmpKeys = WriteXmpEntries(*m_metadata, image.xmpData());
         }
         // What a re-read must find, taken before the engine writes: it may drop values from its data.
@@ -464,10 +461,16 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         AddTouched(m_engine->touched, exifKeys);
         AddTouched(m_engine->touched, iptcKeys);
         AddTouched(m_engine->touched, xmpKeys);
+        // A TIFF keeps Photoshop's digest of its IPTC in another tag, which an IPTC edit changes.
+        if (!iptcKeys.empty() && IsTiffBased(image))
+            m_engine->touched.insert("Exif.Image.ImageResources");
         if (std::optional<std::vector<uint8_t>> patched = SaveByPatching()) {
             bytes = std::move(*patched);
             return S_OK;
         }
+        if (DigestGoesStale(iptcKeys, image) && IsTiffBased(image) &&
+            RemoveTiffResource(image.exifData(), kIptcDigestResource))
+            m_engine->touched.insert("Exif.Image.ImageResources");
         // Edited XMP is encoded anew from the data; the flag outlives one save.
         const bool fromPacket = !m_engine->cleared && xmpKeys.empty() && WritesXmpPacket(image);
         image.writeXmpFromPacket(fromPacket);

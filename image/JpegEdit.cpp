@@ -1,11 +1,9 @@
 #include "image/JpegEdit.h"
 
-#include "core/TavMd5.h"
 #include "image/JpegSegments.h"
 #include "image/PhotoshopResources.h"
 
 #include <algorithm>
-#include <array>
 
 namespace TAVLib {
 
@@ -28,18 +26,6 @@ std::optional<Bytes> Segment(uint8_t marker, std::string_view header, std::span<
     bytes.insert(bytes.end(), header.begin(), header.end());
     bytes.insert(bytes.end(), body.begin(), body.end());
     return bytes;
-}
-
-// The resources with the IPTC and Photoshop's digest of it, or without both.
-std::optional<Bytes> ResourcesWithIptc(std::span<const uint8_t> blocks, const Bytes& iptc)
-{
-    const bool keep = !iptc.empty();
-    const std::optional<Bytes> withIptc = PhotoshopResourcesWith(blocks, kIptcResource, keep ? std::optional(iptc) : std::nullopt);
-    if (!withIptc)
-        return std::nullopt;
-    const std::array<uint8_t, 16> digest = Md5(iptc);
-    return PhotoshopResourcesWith(*withIptc, kIptcDigestResource,
-                                  keep ? std::optional(Bytes(digest.begin(), digest.end())) : std::nullopt);
 }
 
 // What becomes of each segment of the head, and what is added after which one.
@@ -151,8 +137,8 @@ std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jp
             // Further Photoshop segments keep their IPTC unless all of it goes.
             if (!first && !changes.iptc->empty())
                 continue;
-            const std::optional<Bytes> resources = first ? ResourcesWithIptc(blocks, *changes.iptc)
-                                                         : ResourcesWithIptc(blocks, Bytes());
+            const std::optional<Bytes> resources = first ? PhotoshopResourcesWithIptc(blocks, *changes.iptc)
+                                                         : PhotoshopResourcesWithIptc(blocks, Bytes());
             if (!resources)
                 return std::nullopt;
             if (resources->empty()) {
@@ -166,7 +152,7 @@ std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jp
             first = false;
         }
         if (first && !changes.iptc->empty()) {
-            const std::optional<Bytes> resources = ResourcesWithIptc({}, *changes.iptc);
+            const std::optional<Bytes> resources = PhotoshopResourcesWithIptc({}, *changes.iptc);
             std::optional<Bytes> segment = Segment(kApp13, kJpegPhotoshopHeader, *resources);
             if (!segment)
                 return std::nullopt;

@@ -3,6 +3,7 @@
 #include "image/ExivEngine.h"
 
 #include "image/JpegEdit.h"
+#include "image/PhotoshopResources.h"
 #include "image/TiffPatch.h"
 #include "image/TiffStructure.h"
 
@@ -50,6 +51,66 @@ std::optional<TavTiffChange> ChangeOf(const Exiv2::ExifData& exif, const std::st
     return change;
 }
 
+// The changes of every touched EXIF key, or nothing when one of them cannot be patched.
+std::optional<std::vector<TavTiffChange>> ExifChanges(const CTavTiffStructure& tiff, const Exiv2::ExifData& exif,
+                                                      const TavTouchedKeys& touched)
+{
+    std::vector<TavTiffChange> changes;
+    for (const std::string& key : touched) {
+        if (!key.starts_with("Exif."))
+            continue;
+        std::optional<TavTiffChange> change = ChangeOf(exif, key, tiff.BigEndian() ? Exiv2::bigEndian : Exiv2::littleEndian);
+        if (!change)
+            return std::nullopt;
+        changes.push_back(std::move(*change));
+    }
+    return changes;
+}
+
+std::vector<uint8_t> EncodedIptc(const Exiv2::IptcData& iptc)
+{
+    const Exiv2::DataBuf encoded = Exiv2::IptcParser::encode(iptc);
+    const std::span<const uint8_t> bytes = BytesOf(encoded);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The packet, or nothing when the engine cannot encode it.
+std::optional<std::string> EncodedXmp(const Exiv2::XmpData& xmp)
+{
+    std::string packet;
+    const auto xmpToolkit = HoldXmpToolkit();
+    if (!xmp.empty() && Exiv2::XmpParser::encode(packet, xmp) != 0)
+        return std::nullopt;
+    return packet;
+}
+
+constexpr uint16_t kXmpPacketTag = 0x02bc;
+constexpr uint16_t kIptcTag = 0x83bb;
+constexpr uint16_t kPhotoshopResourcesTag = 0x8649;
+constexpr uint16_t kTiffLong = 4;
+constexpr uint16_t kTiffByte = 1;
+
+// A TIFF keeps its IPTC in a tag of the main directory, as whole LONGs where the file has it so
+// (Photoshop), and Photoshop's digest of it among the resources of another tag.
+void AddIptcChanges(const CTavTiffStructure& tiff, std::span<const uint8_t> file, std::vector<uint8_t> iptc,
+                    std::vector<TavTiffChange>& changes)
+{
+    const TavTiffDirectory& main = tiff.Directories().front();
+    const TavTiffEntry* stored = main.Find(kIptcTag);
+    const uint16_t type = stored ? stored->type : kTiffLong;
+    if (TiffTypeSize(type) == 4)
+        iptc.resize((iptc.size() + 3) / 4 * 4);
+    const auto count = static_cast<uint32_t>(iptc.size() / TiffTypeSize(type));
+    if (const TavTiffEntry* resources = main.Find(kPhotoshopResourcesTag);
+        resources && resources->valueAt + resources->valueSize <= file.size()) {
+        const std::optional<std::vector<uint8_t>> kept =
+            PhotoshopResourcesWithIptc(file.subspan(resources->valueAt, resources->valueSize), iptc, true);
+        if (kept)
+            changes.push_back({"Image", kPhotoshopResourcesTag, TavTiffValue{resources->type, static_cast<uint32_t>(kept->size()), *kept}});
+    }
+    changes.push_back({"Image", kIptcTag, iptc.empty() ? std::nullopt : std::optional(TavTiffValue{type, count, std::move(iptc)})});
+}
+
 // The EXIF block with every touched key patched in, or nothing when one of them cannot be.
 std::optional<std::vector<uint8_t>> PatchedExif(std::span<const uint8_t> block, const Exiv2::ExifData& exif,
                                                 const TavTouchedKeys& touched)
@@ -62,19 +123,36 @@ std::optional<std::vector<uint8_t>> PatchedExif(std::span<const uint8_t> block, 
         return std::vector<uint8_t>(encoded.begin(), encoded.end());
     }
     const std::optional<CTavTiffStructure> tiff = CTavTiffStructure::Read(block);
+    const std::optional<std::vector<TavTiffChange>> changes = tiff ? ExifChanges(*tiff, exif, touched) : std::nullopt;
+    std::vector<uint8_t> patched(block.begin(), block.end());
+    if (!changes || !PatchTiff(patched, *changes))
+        return std::nullopt;
+    return patched;
+}
+
+// A TIFF-based file: the file is the structure, IPTC and XMP are tags of its main directory.
+std::optional<std::vector<uint8_t>> PatchedTiffFile(std::span<const uint8_t> file, const Exiv2::Image& image,
+                                                    const TavTouchedKeys& touched)
+{
+    const std::optional<CTavTiffStructure> tiff = CTavTiffStructure::Read(file);
     if (!tiff)
         return std::nullopt;
-    std::vector<TavTiffChange> changes;
-    for (const std::string& key : touched) {
-        if (!key.starts_with("Exif."))
-            continue;
-        std::optional<TavTiffChange> change = ChangeOf(exif, key, tiff->BigEndian() ? Exiv2::bigEndian : Exiv2::littleEndian);
-        if (!change)
+    std::optional<std::vector<TavTiffChange>> changes = ExifChanges(*tiff, image.exifData(), touched);
+    if (!changes)
+        return std::nullopt;
+    if (Touches(touched, "Iptc."))
+        AddIptcChanges(*tiff, file, EncodedIptc(image.iptcData()), *changes);
+    if (Touches(touched, "Xmp.")) {
+        const std::optional<std::string> packet = EncodedXmp(image.xmpData());
+        if (!packet)
             return std::nullopt;
-        changes.push_back(std::move(*change));
+        changes->push_back({"Image", kXmpPacketTag,
+                            packet->empty() ? std::nullopt
+                                            : std::optional(TavTiffValue{kTiffByte, static_cast<uint32_t>(packet->size()),
+                                                                         {packet->begin(), packet->end()}})});
     }
-    std::vector<uint8_t> patched(block.begin(), block.end());
-    if (!PatchTiff(patched, changes))
+    std::vector<uint8_t> patched(file.begin(), file.end());
+    if (!PatchTiff(patched, *changes))
         return std::nullopt;
     return patched;
 }
@@ -85,26 +163,25 @@ std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
 {
     const Exiv2::Image& image = *m_engine->image;
     const TavTouchedKeys& touched = m_engine->touched;
-    if (m_engine->cleared || image.imageType() != Exiv2::ImageType::jpeg || touched.count("Exif.Thumbnail."))
+    if (m_engine->cleared || touched.count("Exif.Thumbnail."))
         return std::nullopt;
     const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
+    if (IsTiffBased(image))
+        return PatchedTiffFile(original, image, touched);
+    if (image.imageType() != Exiv2::ImageType::jpeg)
+        return std::nullopt;
     TavJpegMetadata changes;
     if (Touches(touched, "Exif.")) {
         changes.exif = PatchedExif(JpegExifBlock(original), image.exifData(), touched);
         if (!changes.exif)
             return std::nullopt;
     }
-    if (Touches(touched, "Iptc.")) {
-        const Exiv2::DataBuf encoded = Exiv2::IptcParser::encode(image.iptcData());
-        const std::span<const uint8_t> bytes = BytesOf(encoded);
-        changes.iptc = std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
+    if (Touches(touched, "Iptc."))
+        changes.iptc = EncodedIptc(image.iptcData());
     if (Touches(touched, "Xmp.")) {
-        std::string packet;
-        const auto xmpToolkit = HoldXmpToolkit();
-        if (!image.xmpData().empty() && Exiv2::XmpParser::encode(packet, image.xmpData()) != 0)
+        changes.xmp = EncodedXmp(image.xmpData());
+        if (!changes.xmp)
             return std::nullopt;
-        changes.xmp = std::move(packet);
     }
     return WithJpegMetadata(original, changes);
 }

@@ -1,8 +1,10 @@
 #include "image/PhotoshopResources.h"
 
+#include "core/TavMd5.h"
 #include "image/JpegSegments.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -100,6 +102,26 @@ std::optional<std::vector<uint8_t>> PhotoshopResourcesWith(std::span<const uint8
         out.insert(out.end(), added.begin(), added.end());
     }
     return out;
+}
+
+std::optional<std::vector<uint8_t>> PhotoshopResourcesWithIptc(std::span<const uint8_t> blocks,
+                                                               const std::vector<uint8_t>& iptc, bool onlyExisting)
+{
+    const std::optional<std::vector<TavResourceBlock>> parsed = ParsePhotoshopResources(blocks);
+    if (!parsed)
+        return std::nullopt;
+    const auto has = [&](uint16_t id) {
+        return std::any_of(parsed->begin(), parsed->end(), [id](const TavResourceBlock& b) { return b.photoshop && b.id == id; });
+    };
+    const auto wanted = [&](uint16_t id, std::vector<uint8_t> data) {
+        return iptc.empty() || (onlyExisting && !has(id)) ? std::nullopt : std::optional(std::move(data));
+    };
+    const std::optional<std::vector<uint8_t>> withIptc = PhotoshopResourcesWith(blocks, kIptcResource, wanted(kIptcResource, iptc));
+    if (!withIptc)
+        return std::nullopt;
+    const std::array<uint8_t, 16> digest = Md5(iptc);
+    return PhotoshopResourcesWith(*withIptc, kIptcDigestResource,
+                                  wanted(kIptcDigestResource, std::vector<uint8_t>(digest.begin(), digest.end())));
 }
 
 std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const uint8_t> blocks, uint16_t removed)

@@ -30,6 +30,12 @@ std::optional<std::vector<TavResourceBlock>> ParsePhotoshopResources(std::span<c
 std::optional<std::vector<uint8_t>> PhotoshopResourcesWith(std::span<const uint8_t> blocks, uint16_t id,
                                                            const std::optional<std::vector<uint8_t>>& data);
 
+// The run with new IPTC data and Photoshop's digest of it (MD5), or without both for empty data.
+// Each is added when absent unless onlyExisting.
+std::optional<std::vector<uint8_t>> PhotoshopResourcesWithIptc(std::span<const uint8_t> blocks,
+                                                               const std::vector<uint8_t>& iptc,
+                                                               bool onlyExisting = false);
+
 // A run of resource blocks without the removed one, or nothing when the blocks do not parse.
 std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const uint8_t> blocks, uint16_t removed);
 

@@ -48,7 +48,7 @@ struct Datum {
 bool MovesWithEveryWrite(const std::string& line)
 {
     for (const char* part : {"Offset", "Tag ", "JPEGInterchangeFormat", "Exif.Photo.MakerNote ", "ApertureValue",
-                             "GPSVersionID", "GPSMapDatum", "Nikon3.Preview "}) {
+                             "GPSVersionID", "GPSMapDatum", "Nikon3.Preview ", "SubIFDs "}) {
         if (line.find(part) != std::string::npos)
             return true;
     }

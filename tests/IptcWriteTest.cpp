@@ -67,8 +67,8 @@ TEST_F(IptcWrite, AsciiTextNeedsNoDeclarationAndDeclaredUtf8TextStaysAsItIs)
     EXPECT_EQ(after.at("Iptc.Application2.City"), "String Zoë");
 }
 
-// A JPEG's IPTC edit writes Photoshop's digest of the new IPTC; the engine's writer for Photoshop files
-// and TIFFs removes the digest instead. Either way no reader takes the new IPTC for stale.
+// An IPTC edit of a JPEG or a TIFF writes Photoshop's digest of the new IPTC; the engine's writer for
+// Photoshop files removes the digest instead. Either way no reader takes the new IPTC for stale.
 TEST_F(IptcWrite, AnIptcChangeLeavesNoStaleDigestAndOtherChangesKeepIt)
 {
     // A TIFF holds its Photoshop resources in one tag: a digest of 16 bytes and a 2-byte layer state.
@@ -82,7 +82,7 @@ TEST_F(IptcWrite, AnIptcChangeLeavesNoStaleDigestAndOtherChangesKeepIt)
     } cases[] = {
         {"/xmp-iptc/BlueSquare.jpg", {}, true},
         {"/formats/20110626_213900.psd", {}, false},
-        {"/formats/Reagan.tiff", {tiffResources}, false},
+        {"/formats/Reagan.tiff", {tiffResources}, true},
     };
     for (const auto& [sample, commands, digestAfterIptcEdit] : cases) {
         SCOPED_TRACE(sample);
