@@ -121,7 +121,9 @@ std::string GroupTitle(const CTagsRegistryServer& registry, uint32_t group)
     return group == 0 ? kCompositeGroupTitle : registry.GetTagTitle(group);
 }
 
-void PrintForPeople(const std::string& file, const std::vector<ShownTag>& tags)
+constexpr const char* kUnreadableXmp = "the XMP packet could not be read: ";
+
+void PrintForPeople(const std::string& file, const std::vector<ShownTag>& tags, const std::string& xmpProblem)
 {
     FILE* out = ImageOut();
     const CTagsRegistryServer& registry = *GetTagRegistry();
@@ -139,6 +141,9 @@ void PrintForPeople(const std::string& file, const std::vector<ShownTag>& tags)
         std::fprintf(out, "      %s%s  %s\n", OneLine(tag.title).c_str(),
                     std::string(width - DisplayWidth(tag.title), ' ').c_str(), OneLine(tag.display).c_str());
     }
+    // Else the file's XMP would read as if it had none.
+    if (!xmpProblem.empty())
+        std::fprintf(out, "  Xmp: %s%s\n", kUnreadableXmp, OneLine(xmpProblem).c_str());
 }
 
 void PrintTsv(const std::vector<ShownTag>& tags)
@@ -148,11 +153,14 @@ void PrintTsv(const std::vector<ShownTag>& tags)
         std::fprintf(out, "%s\t%s\t%s\n", OneLine(tag.path).c_str(), OneLine(tag.title).c_str(), OneLine(tag.display).c_str());
 }
 
-void PrintJson(const std::string& file, const std::vector<ShownTag>& tags)
+void PrintJson(const std::string& file, const std::vector<ShownTag>& tags, const std::string& xmpProblem)
 {
     FILE* out = ImageOut();
     const CTagsRegistryServer& registry = *GetTagRegistry();
-    std::fprintf(out, "\n  {\"file\": %s, \"tags\": [", JsonString(file).c_str());
+    std::fprintf(out, "\n  {\"file\": %s, ", JsonString(file).c_str());
+    if (!xmpProblem.empty())
+        std::fprintf(out, "\"xmpProblem\": %s, ", JsonString(xmpProblem).c_str());
+    std::fputs("\"tags\": [", out);
     for (size_t i = 0; i < tags.size(); ++i) {
         const ShownTag& tag = tags[i];
         std::fprintf(out, "%s\n    {\"family\": %s, \"group\": %s, \"path\": %s, \"title\": %s, \"display\": %s, \"text\": %s}",
@@ -217,12 +225,16 @@ ImageResult ShowImage(const std::string& file, const ShowOptions& options)
         CollectShownTags(*image->GetMetadata(), options.family, options.format == ShowFormat::Json);
     if (options.composites)
         AddComposites(*image->GetMetadata(), tags);
-    if (options.format == ShowFormat::Tsv)
+    const std::string xmpProblem = image->GetXmpProblem();
+    if (options.format == ShowFormat::Tsv) {
         PrintTsv(tags);
-    else if (options.format == ShowFormat::Json)
-        PrintJson(image->GetPath(), tags);
-    else
-        PrintForPeople(image->GetPath(), tags);
+        if (!xmpProblem.empty())
+            std::fprintf(stderr, "tagrove: %s: %s%s\n", OneLine(file).c_str(), kUnreadableXmp, OneLine(xmpProblem).c_str());
+    } else if (options.format == ShowFormat::Json) {
+        PrintJson(image->GetPath(), tags, xmpProblem);
+    } else {
+        PrintForPeople(image->GetPath(), tags, xmpProblem);
+    }
     return ImageResult::Done;
 }
 

@@ -43,6 +43,7 @@ constexpr ResultText kResultTexts[] = {
     {TAV_E_METADATA_LOSS, "TAV_E_METADATA_LOSS", "the save would lose metadata or picture data that the edit did not remove"},
     {TAV_E_METADATA_REMAINS, "TAV_E_METADATA_REMAINS", "metadata would remain readable after clearing"},
     {TAV_E_METADATA_NOTHELD, "TAV_E_METADATA_NOTHELD", "the image format has no place for a changed tag"},
+    {TAV_E_XMP_UNREADABLE, "TAV_E_XMP_UNREADABLE", "the file's XMP packet cannot be read, so an XMP edit would lose it"},
     {TAV_E_FILE_CHANGED, "TAV_E_FILE_CHANGED", "the file was changed by another program; nothing was written"},
     {TAV_E_EXCHANGE_TOOLARGE, "TAV_E_EXCHANGE_TOOLARGE", "too large for an exchange file (more than 64 MB)"},
     {TAV_E_THUMB_DATA, "TAV_E_THUMB_DATA", "the image data could not be read"},

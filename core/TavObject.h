@@ -24,6 +24,7 @@ inline constexpr TavResult TAV_E_METADATA_VERIFY = static_cast<TavResult>(0x8004
 inline constexpr TavResult TAV_E_METADATA_LOSS = static_cast<TavResult>(0x80040275);
 inline constexpr TavResult TAV_E_METADATA_REMAINS = static_cast<TavResult>(0x80040276);
 inline constexpr TavResult TAV_E_METADATA_NOTHELD = static_cast<TavResult>(0x80040277);
+inline constexpr TavResult TAV_E_XMP_UNREADABLE = static_cast<TavResult>(0x80040278);
 inline constexpr TavResult TAV_E_FILE_CHANGED = static_cast<TavResult>(0x80040280);
 inline constexpr TavResult TAV_E_EXCHANGE_TOOLARGE = static_cast<TavResult>(0x80040290);
 inline constexpr TavResult TAV_E_THUMB_DATA = static_cast<TavResult>(0x80040300);

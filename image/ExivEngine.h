@@ -30,6 +30,8 @@ struct CTavImage::Engine {
     std::optional<CTavValueCensus> original;
     TavTouchedKeys touched;
     bool cleared = false;
+    // Why the file's XMP packet could not be parsed; empty when it was, or when there is none.
+    std::string xmpProblem;
 
     void KeepOriginal()
     {
@@ -40,6 +42,10 @@ struct CTavImage::Engine {
 
 // Prepares the engine once per process; safe from any thread.
 void InitializeEngine();
+
+// What the engine's XMP parser says of a packet it refuses ("XMP Toolkit error 201: ..."), or an
+// empty text when it parses.
+std::string EngineXmpComplaint(const std::string& packet);
 
 // The XMP toolkit inside the engine fills one namespace table for all threads while it parses or
 // encodes a packet: two threads doing so at once fail ("Schema namespace URI and prefix

@@ -5,6 +5,7 @@
 #include "core/TavVarPlain.h"
 #include "core/TavVarText.h"
 #include "image/ImagingKit.h"
+#include "image/XmpFault.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
 #include "registry/XmpProperties.h"
@@ -94,6 +95,19 @@ std::vector<std::string> XmpItems(const Exiv2::Value& value)
     return items;
 }
 
+// A packet without properties parses too: the parser is only asked when none came out.
+std::string XmpProblemOf(const Exiv2::Image& image)
+{
+    const std::string& packet = image.xmpPacket();
+    if (packet.empty() || !image.xmpData().empty())
+        return {};
+    const std::string complaint = EngineXmpComplaint(packet);
+    if (complaint.empty())
+        return {};
+    const std::string fault = DescribeXmlFault(packet);
+    return fault.empty() ? complaint : fault + " (" + complaint + ")";
+}
+
 } // namespace
 
 CTavImage::CTavImage() = default;
@@ -144,6 +158,7 @@ TavResult CTavImage::Load()
     } catch (const std::exception&) {
         return TAV_E_METADATA_READ;
     }
+    m_engine->xmpProblem = XmpProblemOf(*m_engine->image);
     try {
         LoadExif();
         LoadIptc();
@@ -154,6 +169,8 @@ TavResult CTavImage::Load()
     }
     return S_OK;
 }
+
+std::string CTavImage::GetXmpProblem() const { return m_engine ? m_engine->xmpProblem : std::string(); }
 
 TavResult CTavImage::LoadFileFacts()
 {

@@ -453,6 +453,9 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
                 image.clearIptcData();
             }
             xmpKeys = WriteXmpEntries(*m_metadata, image.xmpData());
+            // The engine holds none of the packet's properties: a new packet would hold the edit alone.
+            if (!xmpKeys.empty() && !m_engine->xmpProblem.empty())
+                return TAV_E_XMP_UNREADABLE;
         }
         // What a re-read must find, taken before the engine writes: it may drop values from its data.
         RecordExpected(image.exifData(), exifKeys, ownValues, m_engine->written);
@@ -503,6 +506,8 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
             RemoveJpegResource(bytes, kIptcDigestResource);
             RemovePsdResource(bytes, kIptcDigestResource);
         }
+        if (image.imageType() == Exiv2::ImageType::psd)
+            PutPhotoshopBlockFirst(bytes);
     } catch (const EngineError& error) {
         return ResultOfEngineError(error);
     } catch (const std::exception&) {

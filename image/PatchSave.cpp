@@ -157,6 +157,37 @@ std::optional<std::vector<uint8_t>> PatchedTiffFile(std::span<const uint8_t> fil
     return patched;
 }
 
+constexpr uint16_t kPsdExifResource = 0x0422;
+constexpr uint16_t kPsdXmpResource = 0x0424;
+
+// A Photoshop file: EXIF, IPTC and XMP are resources of its own, replaced one by one.
+std::optional<std::vector<uint8_t>> PatchedPsd(std::span<const uint8_t> file, const Exiv2::Image& image,
+                                               const TavTouchedKeys& touched)
+{
+    const std::optional<std::span<const uint8_t>> resources = PsdResources(file);
+    if (!resources)
+        return std::nullopt;
+    std::optional<std::vector<uint8_t>> blocks = std::vector<uint8_t>(resources->begin(), resources->end());
+    if (Touches(touched, "Exif.")) {
+        const std::optional<std::span<const uint8_t>> stored = PhotoshopResourceData(*blocks, kPsdExifResource);
+        const std::optional<std::vector<uint8_t>> exif =
+            PatchedExif(stored.value_or(std::span<const uint8_t>()), image.exifData(), touched);
+        if (!exif)
+            return std::nullopt;
+        blocks = PhotoshopResourcesWith(*blocks, kPsdExifResource, exif->empty() ? std::nullopt : exif);
+    }
+    if (blocks && Touches(touched, "Iptc."))
+        blocks = PhotoshopResourcesWithIptc(*blocks, EncodedIptc(image.iptcData()));
+    if (blocks && Touches(touched, "Xmp.")) {
+        const std::optional<std::string> packet = EncodedXmp(image.xmpData());
+        if (!packet)
+            return std::nullopt;
+        blocks = PhotoshopResourcesWith(*blocks, kPsdXmpResource,
+                                        packet->empty() ? std::nullopt : std::optional(std::vector<uint8_t>(packet->begin(), packet->end())));
+    }
+    return blocks ? PsdWithResources(file, *blocks) : std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
@@ -168,6 +199,8 @@ std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
     const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
     if (IsTiffBased(image))
         return PatchedTiffFile(original, image, touched);
+    if (image.imageType() == Exiv2::ImageType::psd)
+        return PatchedPsd(original, image, touched);
     if (image.imageType() != Exiv2::ImageType::jpeg)
         return std::nullopt;
     TavJpegMetadata changes;

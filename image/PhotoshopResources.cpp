@@ -162,26 +162,91 @@ void RemoveJpegResource(std::vector<uint8_t>& jpeg, uint16_t resource)
     jpeg = std::move(out);
 }
 
-void RemovePsdResource(std::vector<uint8_t>& psd, uint16_t resource)
+std::optional<std::span<const uint8_t>> PhotoshopResourceData(std::span<const uint8_t> blocks, uint16_t id)
+{
+    const std::optional<std::vector<TavResourceBlock>> parsed = ParsePhotoshopResources(blocks);
+    if (!parsed)
+        return std::nullopt;
+    for (const TavResourceBlock& block : *parsed) {
+        if (block.photoshop && block.id == id)
+            return block.data;
+    }
+    return std::nullopt;
+}
+
+std::vector<uint8_t> PhotoshopBlockFirst(std::span<const uint8_t> blocks)
+{
+    std::vector<uint8_t> out(blocks.begin(), blocks.end());
+    const std::optional<std::vector<TavResourceBlock>> parsed = ParsePhotoshopResources(blocks);
+    if (!parsed || parsed->empty() || parsed->front().photoshop)
+        return out;
+    const auto first = std::find_if(parsed->begin(), parsed->end(), [](const TavResourceBlock& b) { return b.photoshop; });
+    if (first == parsed->end())
+        return out;
+    // Moved, not rewritten: every block keeps its bytes.
+    out.assign(blocks.begin() + static_cast<std::ptrdiff_t>(first->start), blocks.begin() + static_cast<std::ptrdiff_t>(first->end));
+    out.insert(out.end(), blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(first->start));
+    out.insert(out.end(), blocks.begin() + static_cast<std::ptrdiff_t>(first->end), blocks.end());
+    return out;
+}
+
+namespace {
+
+// Where the length of the resource section is, and the section's size.
+std::optional<std::pair<size_t, size_t>> PsdResourceSection(std::span<const uint8_t> psd)
 {
     if (psd.size() < kPsdHeaderSize + 8 || std::memcmp(psd.data(), kPsdSignature.data(), 4) != 0)
-        return;
+        return std::nullopt;
     const size_t colourData = ReadBigEndian(psd.data() + kPsdHeaderSize, 4);
     if (colourData > psd.size() - kPsdHeaderSize - 8)
-        return;
+        return std::nullopt;
     const size_t sectionStart = kPsdHeaderSize + 4 + colourData;
     const size_t sectionSize = ReadBigEndian(psd.data() + sectionStart, 4);
-    const size_t blocksStart = sectionStart + 4;
-    if (sectionSize > psd.size() - blocksStart)
+    if (sectionSize > psd.size() - sectionStart - 4)
+        return std::nullopt;
+    return std::pair(sectionStart, sectionSize);
+}
+
+} // namespace
+
+std::optional<std::span<const uint8_t>> PsdResources(std::span<const uint8_t> psd)
+{
+    const auto section = PsdResourceSection(psd);
+    return section ? std::optional(psd.subspan(section->first + 4, section->second)) : std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> PsdWithResources(std::span<const uint8_t> psd, std::span<const uint8_t> blocks)
+{
+    const auto section = PsdResourceSection(psd);
+    if (!section)
+        return std::nullopt;
+    const std::vector<uint8_t> ordered = PhotoshopBlockFirst(blocks);
+    const auto size = static_cast<uint32_t>(ordered.size());
+    std::vector<uint8_t> out(psd.begin(), psd.begin() + static_cast<std::ptrdiff_t>(section->first));
+    out.insert(out.end(), {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 8),
+                           static_cast<uint8_t>(size)});
+    out.insert(out.end(), ordered.begin(), ordered.end());
+    out.insert(out.end(), psd.begin() + static_cast<std::ptrdiff_t>(section->first + 4 + section->second), psd.end());
+    return out;
+}
+
+void RemovePsdResource(std::vector<uint8_t>& psd, uint16_t resource)
+{
+    const std::optional<std::span<const uint8_t>> blocks = PsdResources(psd);
+    const std::optional<std::vector<uint8_t>> kept = blocks ? PhotoshopResourcesWithout(*blocks, resource) : std::nullopt;
+    if (!kept || kept->size() == blocks->size())
         return;
-    const std::optional<std::vector<uint8_t>> kept = PhotoshopResourcesWithout({psd.data() + blocksStart, sectionSize}, resource);
-    if (!kept || kept->size() == sectionSize)
+    if (std::optional<std::vector<uint8_t>> rewritten = PsdWithResources(psd, *kept))
+        psd = std::move(*rewritten);
+}
+
+void PutPhotoshopBlockFirst(std::vector<uint8_t>& psd)
+{
+    const std::optional<std::span<const uint8_t>> blocks = PsdResources(psd);
+    if (!blocks || std::ranges::equal(PhotoshopBlockFirst(*blocks), *blocks))
         return;
-    const size_t keptSize = kept->size();
-    for (int i = 0; i < 4; ++i)
-        psd[sectionStart + static_cast<size_t>(i)] = static_cast<uint8_t>(keptSize >> (24 - 8 * i));
-    const auto blocks = psd.begin() + static_cast<long>(blocksStart);
-    psd.erase(std::copy(kept->begin(), kept->end(), blocks), blocks + static_cast<long>(sectionSize));
+    if (std::optional<std::vector<uint8_t>> rewritten = PsdWithResources(psd, *blocks))
+        psd = std::move(*rewritten);
 }
 
 } // namespace TAVLib

@@ -45,8 +45,25 @@ std::optional<std::vector<uint8_t>> PhotoshopResourcesWithout(std::span<const ui
 // then take as a sign of IPTC changed by a tool that does not know it. Other bytes are left as they are.
 void RemoveJpegResource(std::vector<uint8_t>& jpeg, uint16_t resource);
 
+// The data of the first "8BIM" resource with the id, if the run has one.
+std::optional<std::span<const uint8_t>> PhotoshopResourceData(std::span<const uint8_t> blocks, uint16_t id);
+
+// The run with a Photoshop block first: readers check the signature the section starts with, and
+// refuse a file whose first block is another program's (AgHg, DCSR, PHUT).
+std::vector<uint8_t> PhotoshopBlockFirst(std::span<const uint8_t> blocks);
+
+// The resource blocks of a Photoshop file, or nothing when its sections do not parse.
+std::optional<std::span<const uint8_t>> PsdResources(std::span<const uint8_t> psd);
+
+// The Photoshop file with another run of resources (the sections after it follow one another, so
+// nothing else changes), with a Photoshop block first; nothing when its sections do not parse.
+std::optional<std::vector<uint8_t>> PsdWithResources(std::span<const uint8_t> psd, std::span<const uint8_t> blocks);
+
 // Removes an image resource from the resource section of a Photoshop file; a file whose sections
 // do not parse is left as it is.
 void RemovePsdResource(std::vector<uint8_t>& psd, uint16_t resource);
+
+// Moves a Photoshop block to the front of the file's resources when another program's is first.
+void PutPhotoshopBlockFirst(std::vector<uint8_t>& psd);
 
 } // namespace TAVLib

@@ -20,6 +20,9 @@ std::string DescribeFailure(TavResult result, const std::string& detail)
         return "this image format has no place for " + detail + "; the file was not changed";
     if (result == TAV_E_METADATA_REMAINS)
         return "the clear would leave " + detail + " readable; nothing was written";
+    if (result == TAV_E_XMP_UNREADABLE)
+        return "the XMP packet cannot be read (" + detail + "), and an XMP edit would replace it by one holding only "
+               "the edit; the file was not changed";
     return std::string(GetResultMessage(result)) + "; the file was not changed";
 }
 
@@ -27,6 +30,8 @@ std::string DescribeFailure(TavResult result, const std::string& detail)
 TavResult SaveVerified(CTavImage& image, std::vector<uint8_t>& bytes, std::string& detail)
 {
     const TavResult result = image.SaveToMemory(bytes);
+    if (result == TAV_E_XMP_UNREADABLE)
+        detail = image.GetXmpProblem();
     return Succeeded(result) ? image.VerifySaved(bytes, &detail) : result;
 }
 

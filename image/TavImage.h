@@ -37,6 +37,9 @@ public:
 
     const CTavMetadataPtr& GetMetadata() const { return m_metadata; }
     void SetMetadata(const CTavMetadataPtr& metadata) { m_metadata = metadata; }
+    // Why the file's XMP packet could not be read ("line 3, in dc:title: ..."), or an empty text; an
+    // XMP edit of such a file is refused (TAV_E_XMP_UNREADABLE), other edits keep the packet as it is.
+    std::string GetXmpProblem() const;
     // Decoded when first asked for: most uses of an image never look at its thumbnail.
     const CTavThumbnailPtr& GetThumbnail() const;
     void SetThumbnail(const CTavThumbnailPtr& thumbnail);

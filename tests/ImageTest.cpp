@@ -444,24 +444,37 @@ std::span<const uint8_t> Bytes(const std::string& text)
 
 TEST_F(ImageFixture, AnXmpPacketTheEngineCannotParseIsWrittenBackByteForByte)
 {
-    const std::string path = folder.Write("broken-xmp.jpg", WithXmp(PlainJpeg(), kUnparsableXmp));
-    const CTavImagePtr image = Loaded(path);
-    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "X"));
-    SaveInPlace(*image);
-    EXPECT_NE(ReadWholeFile(path).find(kUnparsableXmp), std::string::npos);
-    EXPECT_EQ(Texts(*Loaded(path), "/Exif/Image/Artist"), std::vector<std::string>{"X"});
+    for (const auto& [name, content] : {std::pair("broken-xmp.jpg", WithXmp(PlainJpeg(), kUnparsableXmp)),
+                                        std::pair("broken-xmp.psd", PsdWithXmp(kUnparsableXmp))}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.Write(name, content);
+        const CTavImagePtr image = Loaded(path);
+        ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "X"));
+        SaveInPlace(*image);
+        EXPECT_NE(ReadWholeFile(path).find(kUnparsableXmp), std::string::npos);
+        EXPECT_EQ(Texts(*Loaded(path), "/Exif/Image/Artist"), std::vector<std::string>{"X"});
+    }
 }
 
-TEST_F(ImageFixture, ASaveThatWouldDropAnUnparsableXmpPacketWritesNothing)
+// A packet the engine refuses reads as no XMP at all: an edit of it would write a packet holding the
+// edit alone and lose every other property.
+TEST_F(ImageFixture, AnXmpEditOfAPacketTheEngineCannotParseIsRefusedSayingWhereItBreaks)
 {
-    // The engine's Photoshop writer drops a packet it could not parse.
-    const std::string original = PsdWithXmp(kUnparsableXmp);
-    const std::string path = folder.Write("broken-xmp.psd", original);
+    const std::string packet = XmpPacket(
+        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmp:Rating=\"4\">\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Sun&#x1;set</rdf:li></rdf:Alt></dc:title>\n"
+        "</rdf:Description>");
+    const std::string original = WithXmp(PlainJpeg(), packet);
+    const std::string path = folder.Write("control-character.jpg", original);
     const CTavImagePtr image = Loaded(path);
-    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Exif/Image/Artist"), "X"));
+    const std::string problem = image->GetXmpProblem();
+    EXPECT_TRUE(problem.starts_with("line 2, in dc:title: the character reference &#x1; (XMP Toolkit error")) << problem;
+    ASSERT_TRUE(image->GetMetadata()->SetValueFromText(Id("/Xmp/Xmp/Rating"), "5"));
     std::string reason;
-    EXPECT_EQ(SaveImageInPlace(*image, false, &reason), TAV_E_METADATA_LOSS);
-    EXPECT_EQ(reason, "the engine would drop the XMP packet; nothing was written");
+    EXPECT_EQ(SaveImageInPlace(*image, false, &reason), TAV_E_XMP_UNREADABLE);
+    EXPECT_EQ(reason, "the XMP packet cannot be read (" + problem +
+                          "), and an XMP edit would replace it by one holding only the edit; the file was not changed");
     EXPECT_EQ(ReadWholeFile(path), original);
 }
 

@@ -67,9 +67,9 @@ TEST_F(IptcWrite, AsciiTextNeedsNoDeclarationAndDeclaredUtf8TextStaysAsItIs)
     EXPECT_EQ(after.at("Iptc.Application2.City"), "String Zoë");
 }
 
-// An IPTC edit of a JPEG or a TIFF writes Photoshop's digest of the new IPTC; the engine's writer for
-// Photoshop files removes the digest instead. Either way no reader takes the new IPTC for stale.
-TEST_F(IptcWrite, AnIptcChangeLeavesNoStaleDigestAndOtherChangesKeepIt)
+// An IPTC edit writes Photoshop's digest of the new IPTC where the file had one: no reader takes the
+// new IPTC for stale.
+TEST_F(IptcWrite, AnIptcChangeWritesTheNewDigestAndOtherChangesKeepTheOldOne)
 {
     // A TIFF holds its Photoshop resources in one tag: a digest of 16 bytes and a 2-byte layer state.
     const std::string tiffResources = "set Exif.Image.ImageResources Undefined "
@@ -78,13 +78,12 @@ TEST_F(IptcWrite, AnIptcChangeLeavesNoStaleDigestAndOtherChangesKeepIt)
     const struct {
         const char* sample;
         std::initializer_list<std::string> commands;
-        bool digestAfterIptcEdit;
     } cases[] = {
-        {"/xmp-iptc/BlueSquare.jpg", {}, true},
-        {"/formats/20110626_213900.psd", {}, false},
-        {"/formats/Reagan.tiff", {tiffResources}, true},
+        {"/xmp-iptc/BlueSquare.jpg", {}},
+        {"/formats/20110626_213900.psd", {}},
+        {"/formats/Reagan.tiff", {tiffResources}},
     };
-    for (const auto& [sample, commands, digestAfterIptcEdit] : cases) {
+    for (const auto& [sample, commands] : cases) {
         SCOPED_TRACE(sample);
         const std::string path = Fixture(commands, TAGROVE_SAMPLES + std::string(sample));
         ASSERT_EQ(DigestCount(path), 1);
@@ -96,9 +95,9 @@ TEST_F(IptcWrite, AnIptcChangeLeavesNoStaleDigestAndOtherChangesKeepIt)
         image = Loaded(path);
         ASSERT_TRUE(Set(*image, "/Iptc/Application/City", "Nice"));
         SaveInPlace(*image);
-        EXPECT_EQ(DigestCount(path), digestAfterIptcEdit ? 1 : 0);
+        EXPECT_EQ(DigestCount(path), 1);
         const auto [stored, current] = StoredAndCurrentDigest(path);
-        EXPECT_EQ(stored, digestAfterIptcEdit ? current : "-");
+        EXPECT_EQ(stored, current);
         EXPECT_EQ(EngineValues(path, "I").at("Iptc.Application2.City"), "String Nice");
         EXPECT_EQ(EngineValues(path, "E").at("Exif.Image.Artist"), "Ascii Ann Other");
     }
