@@ -307,6 +307,18 @@ void DropOwnValuesThatOverflow(Exiv2::Image& image, std::map<std::string, uint32
     }
 }
 
+// Whether the container changes EXIF values other than the ones a save adds by itself.
+bool EditsExifBeyond(const CTavMetadata& metadata, const std::set<uint32_t>& ownValues)
+{
+    const auto filter = static_cast<uint16_t>(TagFamilyExif);
+    for (MetadataPosition pos = metadata.GetFirst(filter); pos; metadata.GetNext(pos, filter)) {
+        const MetadataEntry& entry = metadata.GetEntry(pos);
+        if (entry.status != EntryAsRead && !ownValues.count(entry.id))
+            return true;
+    }
+    return false;
+}
+
 // A picture our decoders read before must still decode: the metadata sits in segments or tags
 // a damaged rewrite can shift into the picture's way.
 bool DecodesAsWell(std::span<const uint8_t> original, std::span<const uint8_t> saved)
@@ -430,7 +442,9 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         std::set<uint32_t> ownValues;
         if (m_metadata) {
             ownValues = AddOwnValues();
-            const std::set<uint32_t> unheld = HoldsEveryExifTag(image) ? std::set<uint32_t>() : ownValues;
+            // They go where a save writes EXIF anyway: an IPTC or XMP edit leaves EXIF as it is.
+            const std::set<uint32_t> unheld =
+                HoldsEveryExifTag(image) && EditsExifBeyond(*m_metadata, ownValues) ? std::set<uint32_t>() : ownValues;
             // A container without EXIF or IPTC entries writes none: what it could not hold is
             // then missing from the result, which the loss check reports.
             if (m_metadata->GetEntryCount(TagFamilyExif) > 0) {
