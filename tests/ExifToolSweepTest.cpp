@@ -214,3 +214,62 @@ TEST(ExifToolSweep, EveryPhotoEditedChangesOnlyTheAskedTagsOrIsRefusedUnchanged)
         }
     }
 }
+
+namespace {
+
+// What a clear leaves by design: the file's own facts, what decoding the picture needs (colour
+// profile, JFIF and Adobe segments, the PNG and JPEG 2000 headers, a TIFF's picture directories),
+// a Photoshop file's resources and a PNG's text chunks that are not EXIF, IPTC or XMP.
+constexpr std::string_view kKeptByClear[] = {"[File]", "[ExifTool]", "[JFIF]", "[Composite]", "[ICC", "[Adobe]",
+                                             "[PNG", "[Jpeg2000]", "[Photoshop]", "[IFD0]", "[SubIFD"};
+
+bool KeptByClear(const std::string& line)
+{
+    const bool picture = line.starts_with("[IFD0]") || line.starts_with("[SubIFD");
+    return std::any_of(std::begin(kKeptByClear), std::end(kKeptByClear),
+                       [&](std::string_view kept) { return line.starts_with(kept); }) &&
+           !Names(line, {"IPTCDigest"}) &&
+           !(picture && Names(line, {"Artist", "Copyright", "ImageDescription", "DateTime", "Make", "Model", "Software"}));
+}
+
+// ImageMagick's digest of the decoded pixels, or an empty text for a file it cannot decode.
+std::string PixelDigest(const std::string& file)
+{
+    std::string digest = OutputOf("identify -quiet -format '%#\\n' " + Quoted(file) + " 2>/dev/null");
+    return digest.substr(0, digest.find('\n'));
+}
+
+} // namespace
+
+TEST(ExifToolSweep, EveryPhotoClearedKeepsItsPixelsAndNothingReadableButWhatDecodingNeeds)
+{
+    ScratchFolder folder;
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::recursive_directory_iterator(TAGROVE_SAMPLES)) {
+        if (!entry.is_regular_file() || entry.path().string().find("/bad/") != std::string::npos ||
+            entry.path().extension() == ".txt" || entry.path().extension() == ".md")
+            continue;
+        copies.push_back(folder.Path() + "/" + entry.path().filename().string());
+        fs::copy_file(entry.path(), copies.back());
+    }
+    for (const std::string& copy : copies) {
+        const std::string file = fs::path(copy).filename().string();
+        SCOPED_TRACE("clear of " + file);
+        const std::string pixels = PixelDigest(copy);
+        if (std::system((Quoted(TAGROVE_CLI) + " clear " + Quoted(copy) + " >/dev/null 2>&1").c_str()) != 0) {
+            EXPECT_TRUE(ExceptionFor(kRefusals, file, "clear")) << file << " was refused";
+            continue;
+        }
+        EXPECT_EQ(PixelDigest(copy), pixels);
+        std::vector<std::string> left;
+        const std::map<std::string, Dump> dumps = FullDumps({copy});
+        for (const std::string& line : dumps.begin()->second) {
+            if (!KeptByClear(line))
+                left.push_back(line);
+        }
+        // A DNG's depth map keeps its own small XMP packet: it belongs to that picture.
+        if (file.ends_with(".dng"))
+            std::erase_if(left, [](const std::string& line) { return line.starts_with("[XMP-"); });
+        EXPECT_EQ(left, std::vector<std::string>());
+    }
+}

@@ -424,16 +424,21 @@ std::string BigEndian(uint32_t value, int bytes)
     return text;
 }
 
-// A 2 x 2 RGB Photoshop file whose only image resource is an XMP packet.
-std::string PsdWithXmp(const std::string& packet)
+std::string ResourceBlock(const std::string& signature, uint16_t id, const std::string& data)
 {
-    std::string resource = "8BIM" + BigEndian(0x0424, 2) + std::string(2, '\0') + BigEndian(packet.size(), 4) + packet;
-    if (packet.size() % 2)
-        resource += '\0';
+    std::string block = signature + BigEndian(id, 2) + std::string(2, '\0') + BigEndian(data.size(), 4) + data;
+    return data.size() % 2 ? block + '\0' : block;
+}
+
+// A 2 x 2 RGB Photoshop file with the resource blocks given.
+std::string PsdWithResources(const std::string& resources)
+{
     return "8BPS" + BigEndian(1, 2) + std::string(6, '\0') + BigEndian(3, 2) + BigEndian(2, 4) + BigEndian(2, 4) +
-           BigEndian(8, 2) + BigEndian(3, 2) + BigEndian(0, 4) + BigEndian(resource.size(), 4) + resource +
+           BigEndian(8, 2) + BigEndian(3, 2) + BigEndian(0, 4) + BigEndian(resources.size(), 4) + resources +
            BigEndian(0, 4) + BigEndian(0, 2) + std::string(12, '\x80');
 }
+
+std::string PsdWithXmp(const std::string& packet) { return PsdWithResources(ResourceBlock("8BIM", 0x0424, packet)); }
 
 std::span<const uint8_t> Bytes(const std::string& text)
 {
@@ -476,6 +481,29 @@ TEST_F(ImageFixture, AnXmpEditOfAPacketTheEngineCannotParseIsRefusedSayingWhereI
     EXPECT_EQ(reason, "the XMP packet cannot be read (" + problem +
                           "), and an XMP edit would replace it by one holding only the edit; the file was not changed");
     EXPECT_EQ(ReadWholeFile(path), original);
+}
+
+// Readers check the signature the resources start with: removing the IPTC must not leave another
+// program's block first.
+TEST_F(ImageFixture, AClearedPhotoshopFileStillStartsItsResourcesWithAPhotoshopBlock)
+{
+    const std::string caption = "\x1c\x02\x78" + BigEndian(5, 2) + "Hello";
+    const std::string resolution = BigEndian(72 << 16, 4) + BigEndian(1, 2) + BigEndian(1, 2) + BigEndian(72 << 16, 4) +
+                                   BigEndian(1, 2) + BigEndian(1, 2);
+    const std::string vendor = ResourceBlock("AgHg", 0x0001, "vendor data");
+    const std::string path = folder.Write("vendor-blocks.psd", PsdWithResources(ResourceBlock("8BIM", 0x0404, caption) + vendor +
+                                                                                ResourceBlock("DCSR", 0x03e8, "x") +
+                                                                                ResourceBlock("8BIM", 0x03ed, resolution)));
+    const CTavImagePtr image = Loaded(path);
+    ASSERT_EQ(Texts(*image, "/Iptc/Application/Caption"), std::vector<std::string>{"Hello"});
+    image->ClearMetadata();
+    image->SetMetadata({});
+    SaveInPlace(*image);
+    const std::string saved = ReadWholeFile(path);
+    const size_t resources = 26 + 4 + 4;
+    EXPECT_EQ(saved.substr(resources, 6), "8BIM" + BigEndian(0x03ed, 2));
+    EXPECT_NE(saved.find(vendor), std::string::npos);
+    EXPECT_EQ(saved.find("Hello"), std::string::npos);
 }
 
 TEST_F(ImageFixture, ASavedResultLackingValuesNobodyRemovedIsRefusedNamingThem)
