@@ -4,6 +4,7 @@
 #include "image/PhotoshopResources.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace TAVLib {
 

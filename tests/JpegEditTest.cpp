@@ -7,6 +7,9 @@
 #include "image/JpegSegments.h"
 #include "image/TiffStructure.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace TAVLib;
 
 namespace {
