@@ -59,23 +59,24 @@ class Patcher {
 public:
     Patcher(std::vector<uint8_t>& block, const CTavTiffStructure& tiff) : m_block(block), m_tiff(tiff) {}
 
-    // Applies the changes of one directory; false when it lacks the directory and cannot add it.
-    bool Apply(const std::string& group, const std::vector<const TavTiffChange*>& changes,
+    // Applies the changes of one directory, adding it when the block lacks it.
+    void Apply(const std::string& group, const std::vector<const TavTiffChange*>& changes,
                std::vector<TavTiffChange>& parentChanges)
     {
         const TavTiffDirectory* directory = m_tiff.Find(group);
         const bool reshapes = std::any_of(changes.begin(), changes.end(), [&](const TavTiffChange* c) {
             return !directory || !c->value || !directory->Find(c->tag);
         });
-        if (!directory)
-            return Add(group, changes, parentChanges);
+        if (!directory) {
+            Add(group, changes, parentChanges);
+            return;
+        }
         for (const TavTiffChange* change : changes) {
             if (const TavTiffEntry* entry = directory->Find(change->tag); entry && change->value)
                 Set(*entry, *change->value);
         }
         if (reshapes)
             Rewrite(*directory, changes, parentChanges);
-        return true;
     }
 
 private:
@@ -227,7 +228,7 @@ private:
         m_tiff.Write32(m_block, directory.link.at, static_cast<uint32_t>(WriteDirectory(std::move(entries), next)));
     }
 
-    bool Add(const std::string& group, const std::vector<const TavTiffChange*>& changes,
+    void Add(const std::string& group, const std::vector<const TavTiffChange*>& changes,
              std::vector<TavTiffChange>& parentChanges)
     {
         std::vector<Entry> entries;
@@ -235,15 +236,12 @@ private:
             if (change->value)
                 entries.push_back(NewEntry(change->tag, *change->value));
         }
-        if (entries.empty())
-            return true;
         const AddableDirectory* addable = Addable(group);
-        if (!addable)
-            return false;
+        if (entries.empty() || !addable)
+            return;
         // The pointer to it is written when its parent is patched, after this one.
         const auto at = static_cast<uint32_t>(WriteDirectory(std::move(entries), 0));
         parentChanges.push_back({addable->parent, addable->pointerTag, TavTiffValue{4, 1, Bytes32(at)}});
-        return true;
     }
 
 public:
@@ -261,8 +259,16 @@ bool TiffDirectoryCanBeAdded(std::string_view group) { return Addable(group) != 
 
 bool PatchTiff(std::vector<uint8_t>& block, std::span<const TavTiffChange> changes)
 {
+    // Everything that can refuse is asked first, so that the block (a whole TIFF file, perhaps
+    // hundreds of megabytes) is patched where it is, without a copy to fall back on.
+    const std::optional<CTavTiffStructure> structure = CTavTiffStructure::Read(block);
+    if (!structure)
+        return false;
+    for (const TavTiffChange& change : changes) {
+        if (change.value && !structure->Find(change.group) && !Addable(change.group))
+            return false;
+    }
     std::vector<TavTiffChange> pending(changes.begin(), changes.end());
-    std::vector<uint8_t> patched = block;
     while (!pending.empty()) {
         // One directory at a time, read again: patching the one before may have moved this one.
         const auto first = std::min_element(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
@@ -272,19 +278,15 @@ bool PatchTiff(std::vector<uint8_t>& block, std::span<const TavTiffChange> chang
         std::vector<TavTiffChange> mine, rest;
         for (TavTiffChange& change : pending)
             (change.group == group ? mine : rest).push_back(std::move(change));
-        const std::optional<CTavTiffStructure> tiff = CTavTiffStructure::Read(patched);
-        if (!tiff)
-            return false;
+        const std::optional<CTavTiffStructure> tiff = CTavTiffStructure::Read(block);
         std::vector<const TavTiffChange*> changesOfGroup;
         for (const TavTiffChange& change : mine)
             changesOfGroup.push_back(&change);
-        Patcher patcher(patched, *tiff);
+        Patcher patcher(block, *tiff);
         patcher.Start();
-        if (!patcher.Apply(group, changesOfGroup, rest))
-            return false;
+        patcher.Apply(group, changesOfGroup, rest);
         pending = std::move(rest);
     }
-    block = std::move(patched);
     return true;
 }
 

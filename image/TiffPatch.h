@@ -31,8 +31,8 @@ struct TavTiffChange {
 // The directories a patch can add when the block lacks them.
 bool TiffDirectoryCanBeAdded(std::string_view group);
 
-// Applies the changes to the block; false, with the block as it was, when one of them has no place:
-// a directory the block lacks that cannot be added, or a structure that does not parse.
+// Applies the changes to the block where it is; false, with the block as it was, when one of them has
+// no place: a directory the block lacks that cannot be added, or a structure that does not parse.
 bool PatchTiff(std::vector<uint8_t>& block, std::span<const TavTiffChange> changes);
 
 } // namespace TAVLib
