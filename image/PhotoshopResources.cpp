@@ -75,11 +75,14 @@ std::optional<std::vector<uint8_t>> PhotoshopResourcesWith(std::span<const uint8
     if (!parsed)
         return std::nullopt;
     const auto block = [&] {
-        std::vector<uint8_t> bytes(kResourceSignature.begin(), kResourceSignature.end());
         const auto size = static_cast<uint32_t>(data->size());
-        bytes.insert(bytes.end(), {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0,
-                                   static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                                   static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
+        // Signature, id, an empty name padded to two bytes, size.
+        const uint8_t header[] = {'8', 'B', 'I', 'M', static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0,
+                                  static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                                  static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)};
+        std::vector<uint8_t> bytes;
+        bytes.reserve(sizeof header + size + 1);
+        bytes.insert(bytes.end(), std::begin(header), std::end(header));
         bytes.insert(bytes.end(), data->begin(), data->end());
         if (size % 2)
             bytes.push_back(0);
