@@ -124,6 +124,8 @@ public:
     uint64_t GetLastWriteTime() const;
     // The file as it was when opened, so a writer can tell whether another program changed it since.
     const struct stat& GetOpenedStatus() const { return m_openedStatus; }
+    // The open file itself, for reading it without going through the block.
+    int GetDescriptor() const { return m_file; }
     // Hands the loaded pages of a mapped file back to the system, for a holder that no longer needs
     // them at hand; they are read from the file again when next touched, losing any change made in
     // this process.

@@ -5,6 +5,7 @@
 #include "image/IptcCharset.h"
 #include "image/PhotoshopResources.h"
 #include "image/JpegSegments.h"
+#include "image/PatchView.h"
 #include "image/PictureParts.h"
 #include "image/XmpWrite.h"
 #include "registry/ExifGroups.h"
@@ -432,6 +433,55 @@ void CTavImage::ClearMetadata()
 
 TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
 {
+    std::optional<std::vector<TavTiffChange>> tiffChanges;
+    if (const TavResult result = SaveEdits(bytes, tiffChanges); Failed(result) || !tiffChanges)
+        return result;
+    bytes.assign(m_io.GetData(), m_io.GetData() + m_io.GetSize());
+    return PatchTiff(bytes, *tiffChanges) ? S_OK : TAV_E_METADATA_WRITE;
+}
+
+TavResult CTavImage::SaveVerifiedInto(const TavFileOps& ops, int fd, std::string* detail)
+{
+    std::vector<uint8_t> bytes;
+    std::optional<std::vector<TavTiffChange>> tiffChanges;
+    const TavResult result = SaveEdits(bytes, tiffChanges);
+    if (result == TAV_E_XMP_UNREADABLE && detail)
+        *detail = GetXmpProblem();
+    if (Failed(result))
+        return result;
+    if (tiffChanges)
+        return WritePatchedFile(*tiffChanges, ops, fd, detail);
+    const TavResult verified = VerifySaved(bytes, detail);
+    return Succeeded(verified) ? WriteAll(ops, fd, bytes) : verified;
+}
+
+// The file is copied by writing a copy-on-write view of it, patched, and checked where it was written,
+// so that a large TIFF never has to fit in memory.
+TavResult CTavImage::WritePatchedFile(std::span<const TavTiffChange> changes, const TavFileOps& ops, int fd,
+                                      std::string* detail) const
+{
+    const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
+    CTavPatchView view(m_io.GetDescriptor(), original.size(), TiffPatchGrowthBound(original, changes));
+    if (!view.IsMapped() || !PatchTiff(view, changes))
+        return TAV_E_METADATA_WRITE;
+    const size_t size = view.Bytes().size();
+    if (const TavResult result = view.WriteOut(ops, fd); Failed(result))
+        return result;
+    const CTavFileMapping saved(fd, size);
+    if (!saved.IsMapped())
+        return TAV_E_METADATA_WRITE;
+    const auto offsetIn = [](std::span<const uint8_t> file, std::string_view part) {
+        return static_cast<size_t>(reinterpret_cast<const uint8_t*>(part.data()) - file.data());
+    };
+    const auto samePicture = [&](std::string_view before, std::string_view after) {
+        return before.size() == after.size() && SameFileRanges(m_io.GetDescriptor(), offsetIn(original, before), fd,
+                                                               offsetIn(saved.Bytes(), after), before.size());
+    };
+    return VerifySaved(saved.Bytes(), detail, samePicture);
+}
+
+TavResult CTavImage::SaveEdits(std::vector<uint8_t>& bytes, std::optional<std::vector<TavTiffChange>>& tiffChanges)
+{
     if (!m_engine || !GetTagRegistry())
         return TAV_E_IMAGE_NOTOPEN;
     Exiv2::Image& image = *m_engine->image;
@@ -481,6 +531,8 @@ TavResult CTavImage::SaveToMemory(std::vector<uint8_t>& bytes)
         // A TIFF keeps Photoshop's digest of its IPTC in another tag, which an IPTC edit changes.
         if (!iptcKeys.empty() && IsTiffBased(image))
             m_engine->touched.insert("Exif.Image.ImageResources");
+        if (IsTiffBased(image) && (tiffChanges = TiffFileChanges()))
+            return S_OK;
         if (std::optional<std::vector<uint8_t>> patched = SaveByPatching()) {
             bytes = std::move(*patched);
             return S_OK;
@@ -578,6 +630,11 @@ std::optional<std::vector<uint8_t>> CTavImage::HeadWithoutKeptPacket(std::span<c
 
 TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* detail) const
 {
+    return VerifySaved(bytes, detail, {});
+}
+
+TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* detail, const TavSameBlock& samePicture) const
+{
     if (!m_engine)
         return TAV_E_IMAGE_NOTOPEN;
     const auto fail = [detail](TavResult result, const std::string& text) {
@@ -608,7 +665,7 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
                         CTagsRegistryServer::GetNodePath(GetTagRegistry()->FindTagNodeById(expected.id)));
         }
         const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
-        if (const std::string missing = MissingPicture(original, bytes); !missing.empty())
+        if (const std::string missing = MissingPicture(original, bytes, samePicture); !missing.empty())
             return fail(TAV_E_METADATA_LOSS, missing);
         CTavValueCensus saved = CTavValueCensus::Of(*reread);
         if (head)

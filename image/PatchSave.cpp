@@ -131,8 +131,8 @@ std::optional<std::vector<uint8_t>> PatchedExif(std::span<const uint8_t> block, 
 }
 
 // A TIFF-based file: the file is the structure, IPTC and XMP are tags of its main directory.
-std::optional<std::vector<uint8_t>> PatchedTiffFile(std::span<const uint8_t> file, const Exiv2::Image& image,
-                                                    const TavTouchedKeys& touched)
+std::optional<std::vector<TavTiffChange>> TiffFileChangesOf(std::span<const uint8_t> file, const Exiv2::Image& image,
+                                                            const TavTouchedKeys& touched)
 {
     const std::optional<CTavTiffStructure> tiff = CTavTiffStructure::Read(file);
     if (!tiff)
@@ -151,10 +151,7 @@ std::optional<std::vector<uint8_t>> PatchedTiffFile(std::span<const uint8_t> fil
                                             : std::optional(TavTiffValue{kTiffByte, static_cast<uint32_t>(packet->size()),
                                                                          {packet->begin(), packet->end()}})});
     }
-    std::vector<uint8_t> patched(file.begin(), file.end());
-    if (!PatchTiff(patched, *changes))
-        return std::nullopt;
-    return patched;
+    return changes;
 }
 
 constexpr uint16_t kPsdExifResource = 0x0422;
@@ -190,6 +187,13 @@ std::optional<std::vector<uint8_t>> PatchedPsd(std::span<const uint8_t> file, co
 
 } // namespace
 
+std::optional<std::vector<TavTiffChange>> CTavImage::TiffFileChanges() const
+{
+    if (m_engine->cleared || m_engine->touched.count("Exif.Thumbnail."))
+        return std::nullopt;
+    return TiffFileChangesOf({m_io.GetData(), m_io.GetSize()}, *m_engine->image, m_engine->touched);
+}
+
 std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
 {
     const Exiv2::Image& image = *m_engine->image;
@@ -197,8 +201,6 @@ std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
     if (m_engine->cleared || touched.count("Exif.Thumbnail."))
         return std::nullopt;
     const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
-    if (IsTiffBased(image))
-        return PatchedTiffFile(original, image, touched);
     if (image.imageType() == Exiv2::ImageType::psd)
         return PatchedPsd(original, image, touched);
     if (image.imageType() != Exiv2::ImageType::jpeg)

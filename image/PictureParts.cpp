@@ -268,13 +268,14 @@ TavPictureParts FindPictureParts(std::span<const uint8_t> bytes)
     return parts;
 }
 
-std::string MissingPicture(std::span<const uint8_t> original, std::span<const uint8_t> saved)
+std::string MissingPicture(std::span<const uint8_t> original, std::span<const uint8_t> saved, const TavSameBlock& same)
 {
     const TavPictureParts before = FindPictureParts(original);
     const TavPictureParts after = FindPictureParts(saved);
     if (before.mainDirectory && !after.mainDirectory)
         return "the main image directory";
-    return before.blocks == after.blocks ? std::string() : "the picture data";
+    const bool kept = same ? std::ranges::equal(before.blocks, after.blocks, same) : before.blocks == after.blocks;
+    return kept ? std::string() : "the picture data";
 }
 
 } // namespace TAVLib

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,8 +27,13 @@ TavPictureParts FindPictureParts(std::span<const uint8_t> file);
 // JPEG): the engine's clear leaves most of them, and other readers show them.
 int CountCiffValueRecords(std::span<const uint8_t> file);
 
+// Whether a picture block of the original (a view into it) and the block of the saved file in its
+// place hold the same bytes; comparing them as they are by default.
+using TavSameBlock = std::function<bool(std::string_view original, std::string_view saved)>;
+
 // What of the original's picture the saved file lacks, for a message ("the main image directory",
 // "the picture data"), or an empty text when it holds all of it unchanged.
-std::string MissingPicture(std::span<const uint8_t> original, std::span<const uint8_t> saved);
+std::string MissingPicture(std::span<const uint8_t> original, std::span<const uint8_t> saved,
+                           const TavSameBlock& same = {});
 
 } // namespace TAVLib

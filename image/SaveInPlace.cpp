@@ -51,15 +51,13 @@ TavResult CheckImageSave(CTavImage& image, std::string* reason)
 
 TavResult SaveImageInPlace(CTavImage& image, bool recycleReplacedFile, std::string* reason)
 {
-    std::vector<uint8_t> bytes;
     std::string detail;
-    TavResult result = SaveVerified(image, bytes, detail);
-    if (Succeeded(result)) {
-        TavWriteBackOptions options;
-        options.recycleReplacedFile = recycleReplacedFile;
-        options.unchangedSince = TavFileIdentity::Of(image.GetOpenedFileStatus());
-        result = WriteBack(image.GetPath(), bytes, options);
-    }
+    TavWriteBackOptions options;
+    options.recycleReplacedFile = recycleReplacedFile;
+    options.unchangedSince = TavFileIdentity::Of(image.GetOpenedFileStatus());
+    const TavResult result = WriteBack(
+        image.GetPath(), [&](const TavFileOps& ops, int fd) { return image.SaveVerifiedInto(ops, fd, &detail); },
+        options);
     if (Failed(result) && reason)
         *reason = DescribeFailure(result, detail);
     return result;

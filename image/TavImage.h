@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/TavIo.h"
+#include "image/PictureParts.h"
 #include "image/TavBitmap.h"
 #include "image/TavMetadata.h"
 #include "image/TavThumbnail.h"
@@ -19,6 +20,8 @@ namespace TAVLib {
 
 using CTavThumbnailPtr = CTavPtr<CTavThumbnail>;
 struct TavImportReport;
+struct TavFileOps;
+struct TavTiffChange;
 
 class CTavImage final : public CTavRefCounted {
     TAV_DECLARE_CLASS(CTavImage, CTavRefCounted)
@@ -65,6 +68,9 @@ public:
     // "the picture data"). After ClearMetadata it must instead hold no metadata any more
     // (TAV_E_METADATA_REMAINS, with what remains) and still decode.
     TavResult VerifySaved(std::span<const uint8_t> bytes, std::string* detail = nullptr) const;
+    // Saves into the empty file open at fd and verifies it there as VerifySaved does, with the reason
+    // of a failure in detail: the file need not fit in memory twice.
+    TavResult SaveVerifiedInto(const TavFileOps& ops, int fd, std::string* detail);
     // Empties the engine's EXIF, IPTC and XMP data; the next save writes none. The layout of a
     // TIFF-based file's picture directories stays: it is the picture, not metadata.
     void ClearMetadata();
@@ -107,6 +113,13 @@ private:
     // The file with every change since loading written into its own structures, everything else
     // byte for byte; nothing when a change has no place there, and the engine's writer must do.
     std::optional<std::vector<uint8_t>> SaveByPatching() const;
+    // The same for a TIFF-based file, as changes to its structure, which is the whole file.
+    std::optional<std::vector<TavTiffChange>> TiffFileChanges() const;
+    // Writes the engine's data into its own copy, or, for a TIFF-based file, the changes to make to it.
+    TavResult SaveEdits(std::vector<uint8_t>& bytes, std::optional<std::vector<TavTiffChange>>& tiffChanges);
+    TavResult WritePatchedFile(std::span<const TavTiffChange> changes, const TavFileOps& ops, int fd,
+                               std::string* detail) const;
+    TavResult VerifySaved(std::span<const uint8_t> bytes, std::string* detail, const TavSameBlock& samePicture) const;
 
     CTavMemFileIo m_io;
     CTavMetadataPtr m_metadata;

@@ -55,9 +55,12 @@ struct Area {
     size_t size;
 };
 
+// The block had no room left to grow.
+struct NoRoom {};
+
 class Patcher {
 public:
-    Patcher(std::vector<uint8_t>& block, const CTavTiffStructure& tiff) : m_block(block), m_tiff(tiff) {}
+    Patcher(ITavPatchBlock& block, const CTavTiffStructure& tiff) : m_block(block), m_tiff(tiff) {}
 
     // Applies the changes of one directory, adding it when the block lacks it.
     void Apply(const std::string& group, const std::vector<const TavTiffChange*>& changes,
@@ -88,19 +91,21 @@ private:
         return bytes;
     }
 
+    std::span<uint8_t> Block() { return m_block.Bytes(); }
+
     size_t Append(std::span<const uint8_t> bytes)
     {
         // Values and directories start on a word boundary.
-        if (m_block.size() % 2)
-            m_block.push_back(0);
-        const size_t at = m_block.size();
-        m_block.insert(m_block.end(), bytes.begin(), bytes.end());
+        const size_t at = Block().size() + Block().size() % 2;
+        if (!m_block.Grow(at + bytes.size() - Block().size()))
+            throw NoRoom();
+        std::copy(bytes.begin(), bytes.end(), Block().begin() + static_cast<std::ptrdiff_t>(at));
         return at;
     }
 
     // The areas other data lies in: every value of more than four bytes, every directory, and the
     // strips, tiles and thumbnails the locator tags point at.
-    std::vector<Area> Areas() const
+    std::vector<Area> Areas()
     {
         std::vector<Area> areas;
         for (const TavTiffDirectory& d : m_tiff.Directories()) {
@@ -121,21 +126,21 @@ private:
         return areas;
     }
 
-    size_t Element(const TavTiffEntry& entry, uint32_t index) const
+    size_t Element(const TavTiffEntry& entry, uint32_t index)
     {
         const size_t size = TiffTypeSize(entry.type);
         const size_t at = entry.valueAt + size * index;
-        if (at + size > m_block.size())
+        if (at + size > Block().size())
             return 0;
-        return size == 2 ? m_tiff.Read16(m_block, at) : size == 4 ? m_tiff.Read32(m_block, at) : 0;
+        return size == 2 ? m_tiff.Read16(Block(), at) : size == 4 ? m_tiff.Read32(Block(), at) : 0;
     }
 
     // Zeroes an area nothing refers to any more, unless other data shares it.
     void Forget(Area area)
     {
-        if (area.at >= m_block.size())
+        if (area.at >= Block().size())
             return;
-        area.size = std::min(area.size, m_block.size() - area.at);
+        area.size = std::min(area.size, Block().size() - area.at);
         int overlapping = 0;
         for (const Area& other : m_areas) {
             if (other.at < area.at + area.size && area.at < other.at + other.size)
@@ -143,7 +148,7 @@ private:
         }
         // The area itself is one of the areas.
         if (overlapping <= 1)
-            std::fill_n(m_block.begin() + static_cast<std::ptrdiff_t>(area.at), area.size, 0);
+            std::fill_n(Block().begin() + static_cast<std::ptrdiff_t>(area.at), area.size, 0);
     }
 
     // The 12 bytes of an entry holding the value, which goes after the end of the block if it does
@@ -166,16 +171,16 @@ private:
     void Set(const TavTiffEntry& entry, const TavTiffValue& value)
     {
         const size_t size = value.bytes.size();
-        const bool ownArea = entry.valueSize > 4 && entry.valueAt + entry.valueSize <= m_block.size();
+        const bool ownArea = entry.valueSize > 4 && entry.valueAt + entry.valueSize <= Block().size();
         if (size > 4 && ownArea && size <= entry.valueSize) {
-            std::copy(value.bytes.begin(), value.bytes.end(), m_block.begin() + static_cast<std::ptrdiff_t>(entry.valueAt));
+            std::copy(value.bytes.begin(), value.bytes.end(), Block().begin() + static_cast<std::ptrdiff_t>(entry.valueAt));
             Forget({entry.valueAt + size, entry.valueSize - size});
-            m_tiff.Write16(m_block, entry.at + 2, value.type);
-            m_tiff.Write32(m_block, entry.at + 4, value.count);
+            m_tiff.Write16(Block(), entry.at + 2, value.type);
+            m_tiff.Write32(Block(), entry.at + 4, value.count);
             return;
         }
         const Entry written = NewEntry(entry.tag, value);
-        std::copy(written.begin(), written.end(), m_block.begin() + static_cast<std::ptrdiff_t>(entry.at));
+        std::copy(written.begin(), written.end(), Block().begin() + static_cast<std::ptrdiff_t>(entry.at));
         if (ownArea)
             Forget({entry.valueAt, entry.valueSize});
     }
@@ -210,14 +215,14 @@ private:
                 continue;
             }
             Entry entry{};
-            std::copy_n(m_block.begin() + static_cast<std::ptrdiff_t>(old.at), 12, entry.begin());
+            std::copy_n(Block().begin() + static_cast<std::ptrdiff_t>(old.at), 12, entry.begin());
             entries.push_back(entry);
         }
         for (const auto& [tag, change] : byTag) {
             if (change->value && !directory.Find(tag))
                 entries.push_back(NewEntry(tag, *change->value));
         }
-        const uint32_t next = m_tiff.Read32(m_block, directory.NextLinkAt());
+        const uint32_t next = m_tiff.Read32(Block(), directory.NextLinkAt());
         const AddableDirectory* addable = Addable(directory.group);
         Forget({directory.at, 2 + 12 * directory.entries.size() + 4});
         if (entries.empty() && addable) {
@@ -225,7 +230,8 @@ private:
             parentChanges.push_back({addable->parent, addable->pointerTag, std::nullopt});
             return;
         }
-        m_tiff.Write32(m_block, directory.link.at, static_cast<uint32_t>(WriteDirectory(std::move(entries), next)));
+        const auto at = static_cast<uint32_t>(WriteDirectory(std::move(entries), next));
+        m_tiff.Write32(Block(), directory.link.at, at);
     }
 
     void Add(const std::string& group, const std::vector<const TavTiffChange*>& changes,
@@ -248,20 +254,49 @@ public:
     void Start() { m_areas = Areas(); }
 
 private:
-    std::vector<uint8_t>& m_block;
+    ITavPatchBlock& m_block;
     const CTavTiffStructure& m_tiff;
     std::vector<Area> m_areas;
+};
+
+// A block in memory, which grows without limit.
+class VectorBlock final : public ITavPatchBlock {
+public:
+    explicit VectorBlock(std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
+    std::span<uint8_t> Bytes() override { return m_bytes; }
+    bool Grow(size_t by) override
+    {
+        m_bytes.resize(m_bytes.size() + by);
+        return true;
+    }
+
+private:
+    std::vector<uint8_t>& m_bytes;
 };
 
 } // namespace
 
 bool TiffDirectoryCanBeAdded(std::string_view group) { return Addable(group) != nullptr; }
 
-bool PatchTiff(std::vector<uint8_t>& block, std::span<const TavTiffChange> changes)
+size_t TiffPatchGrowthBound(std::span<const uint8_t> block, std::span<const TavTiffChange> changes)
+{
+    const std::optional<CTavTiffStructure> structure = CTavTiffStructure::Read(block);
+    size_t bound = 0;
+    for (const TavTiffChange& change : changes) {
+        // The value, its word alignment, and the entry it may add.
+        bound += (change.value ? change.value->bytes.size() : 0) + 2 + 12;
+    }
+    // Every directory written anew once, and the pointers of added ones.
+    for (const TavTiffDirectory& directory : structure ? structure->Directories() : std::vector<TavTiffDirectory>())
+        bound += 2 + 12 * directory.entries.size() + 4 + 2;
+    return bound + 3 * (2 + 12 + 4 + 2) + 2;
+}
+
+bool PatchTiff(ITavPatchBlock& block, std::span<const TavTiffChange> changes)
 {
     // Everything that can refuse is asked first, so that the block (a whole TIFF file, perhaps
     // hundreds of megabytes) is patched where it is, without a copy to fall back on.
-    const std::optional<CTavTiffStructure> structure = CTavTiffStructure::Read(block);
+    const std::optional<CTavTiffStructure> structure = CTavTiffStructure::Read(block.Bytes());
     if (!structure)
         return false;
     for (const TavTiffChange& change : changes) {
@@ -269,25 +304,35 @@ bool PatchTiff(std::vector<uint8_t>& block, std::span<const TavTiffChange> chang
             return false;
     }
     std::vector<TavTiffChange> pending(changes.begin(), changes.end());
-    while (!pending.empty()) {
-        // One directory at a time, read again: patching the one before may have moved this one.
-        const auto first = std::min_element(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
-            return Rank(a.group) < Rank(b.group);
-        });
-        const std::string group = first->group;
-        std::vector<TavTiffChange> mine, rest;
-        for (TavTiffChange& change : pending)
-            (change.group == group ? mine : rest).push_back(std::move(change));
-        const std::optional<CTavTiffStructure> tiff = CTavTiffStructure::Read(block);
-        std::vector<const TavTiffChange*> changesOfGroup;
-        for (const TavTiffChange& change : mine)
-            changesOfGroup.push_back(&change);
-        Patcher patcher(block, *tiff);
-        patcher.Start();
-        patcher.Apply(group, changesOfGroup, rest);
-        pending = std::move(rest);
+    try {
+        while (!pending.empty()) {
+            // One directory at a time, read again: patching the one before may have moved this one.
+            const auto first = std::min_element(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
+                return Rank(a.group) < Rank(b.group);
+            });
+            const std::string group = first->group;
+            std::vector<TavTiffChange> mine, rest;
+            for (TavTiffChange& change : pending)
+                (change.group == group ? mine : rest).push_back(std::move(change));
+            const std::optional<CTavTiffStructure> tiff = CTavTiffStructure::Read(block.Bytes());
+            std::vector<const TavTiffChange*> changesOfGroup;
+            for (const TavTiffChange& change : mine)
+                changesOfGroup.push_back(&change);
+            Patcher patcher(block, *tiff);
+            patcher.Start();
+            patcher.Apply(group, changesOfGroup, rest);
+            pending = std::move(rest);
+        }
+    } catch (const NoRoom&) {
+        return false;
     }
     return true;
+}
+
+bool PatchTiff(std::vector<uint8_t>& block, std::span<const TavTiffChange> changes)
+{
+    VectorBlock growing(block);
+    return PatchTiff(growing, changes);
 }
 
 } // namespace TAVLib

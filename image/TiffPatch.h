@@ -31,8 +31,24 @@ struct TavTiffChange {
 // The directories a patch can add when the block lacks them.
 bool TiffDirectoryCanBeAdded(std::string_view group);
 
+// Where a patch is written: the block, which it grows at its end.
+class ITavPatchBlock {
+public:
+    virtual std::span<uint8_t> Bytes() = 0;
+    // Adds zeroed bytes at the end; false when there is no room for them.
+    virtual bool Grow(size_t by) = 0;
+
+protected:
+    ~ITavPatchBlock() = default;
+};
+
 // Applies the changes to the block where it is; false, with the block as it was, when one of them has
 // no place: a directory the block lacks that cannot be added, or a structure that does not parse.
+// A block that cannot grow by TiffPatchGrowthBound also fails, left half patched.
+bool PatchTiff(ITavPatchBlock& block, std::span<const TavTiffChange> changes);
 bool PatchTiff(std::vector<uint8_t>& block, std::span<const TavTiffChange> changes);
+
+// The most the changes can add to the block's size.
+size_t TiffPatchGrowthBound(std::span<const uint8_t> block, std::span<const TavTiffChange> changes);
 
 } // namespace TAVLib

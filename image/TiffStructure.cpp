@@ -68,13 +68,13 @@ uint32_t CTavTiffStructure::Read32(std::span<const uint8_t> block, size_t at) co
     return value;
 }
 
-void CTavTiffStructure::Write16(std::vector<uint8_t>& block, size_t at, uint16_t value) const
+void CTavTiffStructure::Write16(std::span<uint8_t> block, size_t at, uint16_t value) const
 {
     block[at + (m_bigEndian ? 0 : 1)] = static_cast<uint8_t>(value >> 8);
     block[at + (m_bigEndian ? 1 : 0)] = static_cast<uint8_t>(value);
 }
 
-void CTavTiffStructure::Write32(std::vector<uint8_t>& block, size_t at, uint32_t value) const
+void CTavTiffStructure::Write32(std::span<uint8_t> block, size_t at, uint32_t value) const
 {
     for (size_t i = 0; i < 4; ++i)
         block[at + i] = static_cast<uint8_t>(value >> (m_bigEndian ? 24 - 8 * i : 8 * i));

@@ -54,8 +54,8 @@ public:
 
     uint16_t Read16(std::span<const uint8_t> block, size_t at) const;
     uint32_t Read32(std::span<const uint8_t> block, size_t at) const;
-    void Write16(std::vector<uint8_t>& block, size_t at, uint16_t value) const;
-    void Write32(std::vector<uint8_t>& block, size_t at, uint32_t value) const;
+    void Write16(std::span<uint8_t> block, size_t at, uint16_t value) const;
+    void Write32(std::span<uint8_t> block, size_t at, uint32_t value) const;
 
 private:
     void Walk(std::span<const uint8_t> block, const std::string& group, size_t at, TavTiffLink link);

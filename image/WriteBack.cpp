@@ -67,11 +67,11 @@ TavResult MatchAccess(const TavFileOps& ops, int fd, const struct stat& original
     return S_OK;
 }
 
-TavResult FillTempFile(const TavFileOps& ops, int fd, std::span<const uint8_t> bytes, const struct stat& original,
+TavResult FillTempFile(const TavFileOps& ops, int fd, const TavContentWriter& write, const struct stat& original,
                        bool durable)
 {
     TavOpenFile file(ops, fd);
-    TavResult result = WriteAll(ops, fd, bytes);
+    TavResult result = write(ops, fd);
     if (Succeeded(result))
         result = MatchAccess(ops, fd, original);
     if (Succeeded(result) && durable && ops.fsync(fd) != 0)
@@ -142,6 +142,11 @@ TavResult CheckWriteBack(const std::string& imagePath, const TavWriteBackOptions
 
 TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBytes, const TavWriteBackOptions& options)
 {
+    return WriteBack(imagePath, [newBytes](const TavFileOps& ops, int fd) { return WriteAll(ops, fd, newBytes); }, options);
+}
+
+TavResult WriteBack(const std::string& imagePath, const TavContentWriter& write, const TavWriteBackOptions& options)
+{
     const TavFileOps& ops = *options.fileOps;
     std::string target;
     struct stat original;
@@ -154,7 +159,7 @@ TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBy
         return temp.Result();
     const std::string& tempPath = temp.Path();
 
-    TavResult result = FillTempFile(ops, temp.Descriptor(), newBytes, original, options.durable);
+    TavResult result = FillTempFile(ops, temp.Descriptor(), write, original, options.durable);
     if (Succeeded(result))
         result = MoveIntoPlace(ops, tempPath, target, options);
     if (Failed(result)) {

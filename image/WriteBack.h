@@ -5,6 +5,7 @@
 #include "image/FileOps.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +40,10 @@ struct TavWriteBackOptions {
 // to sync the folder after the rename, when the new content is in place but may not survive a crash.
 TavResult WriteBack(const std::string& imagePath, std::span<const uint8_t> newBytes,
                     const TavWriteBackOptions& options = {});
+// The same with content that the writer puts into the temporary file itself (open at fd, empty);
+// a failure it returns, after looking at what it wrote, leaves the image as it was.
+using TavContentWriter = std::function<TavResult(const TavFileOps& ops, int fd)>;
+TavResult WriteBack(const std::string& imagePath, const TavContentWriter& write, const TavWriteBackOptions& options = {});
 // What WriteBack would refuse before writing (a missing or changed file, the file's or the folder's
 // permission), found without writing anything: a dry run.
 TavResult CheckWriteBack(const std::string& imagePath, const TavWriteBackOptions& options = {});

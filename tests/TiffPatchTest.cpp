@@ -1,9 +1,13 @@
 // Edits of a TIFF structure change the entries asked for and nothing else: every other byte stays,
 // above all a maker note with offsets into the block, and what nothing refers to any more is zeroed.
+#include "image/PatchView.h"
 #include "image/TiffPatch.h"
 #include "image/TiffStructure.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -219,6 +223,42 @@ TEST_P(TiffPatchOrder, ADirectoryThatCannotBeAddedLeavesTheBlockAsItWas)
     const std::vector<TavTiffChange> changes = {{"Image", 0x013b, Ascii("Ann")}, {"SubImage1", 0x0100, Ascii("x")}};
     EXPECT_FALSE(PatchTiff(block, changes));
     EXPECT_EQ(block, before);
+}
+
+// A large TIFF is patched in a copy-on-write view of its file instead of a copy in memory.
+TEST_P(TiffPatchOrder, APatchInAViewOfTheFileWritesWhatAPatchInMemoryDoes)
+{
+    const Bytes before = SampleBlock(GetParam());
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(file);
+    ASSERT_EQ(::write(fileno(file), before.data(), before.size()), static_cast<ssize_t>(before.size()));
+    const std::vector<TavTiffChange> changes = {
+        {"Image", 0x8298, Ascii("(c) Jo, who took it")},
+        {"Image", 0x010f, Ascii("Leo")},
+        {"GPSInfo", 0x0001, Ascii("N")},
+    };
+    Bytes inMemory = before;
+    ASSERT_TRUE(PatchTiff(inMemory, changes));
+
+    CTavPatchView view(fileno(file), before.size(), TiffPatchGrowthBound(before, changes));
+    ASSERT_TRUE(PatchTiff(view, changes));
+    EXPECT_TRUE(std::ranges::equal(view.Bytes(), inMemory));
+    CTavPatchView cramped(fileno(file), before.size(), 8);
+    EXPECT_FALSE(PatchTiff(cramped, changes));
+
+    std::FILE* copy = std::tmpfile();
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(view.WriteOut(RealFileOps(), fileno(copy)), S_OK);
+    const CTavFileMapping written(fileno(copy), inMemory.size());
+    EXPECT_TRUE(std::ranges::equal(written.Bytes(), inMemory));
+    // The view never writes through to its file.
+    Bytes onDisk(before.size());
+    ASSERT_EQ(::pread(fileno(file), onDisk.data(), onDisk.size(), 0), static_cast<ssize_t>(onDisk.size()));
+    EXPECT_EQ(onDisk, before);
+    EXPECT_TRUE(SameFileRanges(fileno(file), kMakerNoteAt, fileno(copy), kMakerNoteAt, kMakerNoteSize));
+    EXPECT_FALSE(SameFileRanges(fileno(file), 0, fileno(copy), 0, before.size()));
+    std::fclose(copy);
+    std::fclose(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, TiffPatchOrder, ::testing::Values(false, true),
