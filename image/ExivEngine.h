@@ -40,6 +40,12 @@ struct CTavImage::Engine {
     }
 };
 
+// The EXIF entries of the original, apart from the touched ones, that the saved file lacks or holds
+// otherwise by its own structure, for a message ("the EXIF entry Photo.MakerNote as it was"); empty
+// when it keeps them all.
+std::string LostExifEntries(const Exiv2::Image& image, std::span<const uint8_t> original, std::span<const uint8_t> saved,
+                            const TavTouchedKeys& touched);
+
 // Prepares the engine once per process; safe from any thread.
 void InitializeEngine();
 

@@ -7,6 +7,7 @@
 #include "image/JpegSegments.h"
 #include "image/PatchView.h"
 #include "image/PictureParts.h"
+#include "image/TiffStructure.h"
 #include "image/XmpWrite.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
@@ -250,7 +251,6 @@ TavResult ResultOfEngineError(const EngineError& error)
 // entries and not that datum.
 long EncodedSizeAtMost(const Exiv2::ExifData& exif)
 {
-    constexpr uint16_t kMakerNoteTag = 0x927c;
     long size = 0;
     long makerNote = 0;
     bool makerEntries = false;
@@ -680,6 +680,8 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
                 return fail(TAV_E_METADATA_LOSS, "a picture that decodes");
         } else if (m_engine->original) {
             if (const std::string lost = m_engine->original->LostIn(saved, m_engine->touched, EditsXmp(m_engine->touched)); !lost.empty())
+                return fail(TAV_E_METADATA_LOSS, lost);
+            if (const std::string lost = LostExifEntries(*m_engine->image, original, bytes, m_engine->touched); !lost.empty())
                 return fail(TAV_E_METADATA_LOSS, lost);
         }
     } catch (const std::exception&) {

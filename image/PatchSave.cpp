@@ -84,9 +84,6 @@ std::optional<std::string> EncodedXmp(const Exiv2::XmpData& xmp)
     return packet;
 }
 
-constexpr uint16_t kXmpPacketTag = 0x02bc;
-constexpr uint16_t kIptcTag = 0x83bb;
-constexpr uint16_t kPhotoshopResourcesTag = 0x8649;
 constexpr uint16_t kTiffLong = 4;
 constexpr uint16_t kTiffByte = 1;
 

@@ -71,5 +71,10 @@ inline constexpr uint16_t kExifPointerTag = 0x8769;
 inline constexpr uint16_t kGpsPointerTag = 0x8825;
 inline constexpr uint16_t kInteropPointerTag = 0xa005;
 inline constexpr uint16_t kSubIfdsTag = 0x014a;
+inline constexpr uint16_t kMakerNoteTag = 0x927c;
+// Where a TIFF keeps IPTC, XMP and Photoshop's resources (with the digest of its IPTC).
+inline constexpr uint16_t kIptcTag = 0x83bb;
+inline constexpr uint16_t kXmpPacketTag = 0x02bc;
+inline constexpr uint16_t kPhotoshopResourcesTag = 0x8649;
 
 } // namespace TAVLib

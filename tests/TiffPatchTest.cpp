@@ -1,6 +1,7 @@
 // Edits of a TIFF structure change the entries asked for and nothing else: every other byte stays,
 // above all a maker note with offsets into the block, and what nothing refers to any more is zeroed.
 #include "image/PatchView.h"
+#include "image/TiffEntryCheck.h"
 #include "image/TiffPatch.h"
 #include "image/TiffStructure.h"
 
@@ -259,6 +260,32 @@ TEST_P(TiffPatchOrder, APatchInAViewOfTheFileWritesWhatAPatchInMemoryDoes)
     EXPECT_FALSE(SameFileRanges(fileno(file), 0, fileno(copy), 0, before.size()));
     std::fclose(copy);
     std::fclose(file);
+}
+
+// What the loss check finds by comparing the structures: an entry dropped or changed, a maker note's
+// bytes changed; never a directory moved by a patch, nor what the edit asked for.
+TEST_P(TiffPatchOrder, TheStructureCheckFindsEveryEntryChangedThatTheEditDidNotAskFor)
+{
+    const Bytes before = SampleBlock(GetParam());
+    const auto nothingAsked = [](const TavTiffEntryId&) { return false; };
+    const auto artistAsked = [](const TavTiffEntryId& id) { return id == TavTiffEntryId{"Image", 0x013b}; };
+
+    Bytes patched = before;
+    ASSERT_TRUE(PatchTiff(patched, std::vector<TavTiffChange>{{"Image", 0x013b, Ascii("Ann, who took it")},
+                                                                {"GPSInfo", 0x0001, Ascii("N")}}));
+    EXPECT_EQ(ChangedTiffEntries(before, patched, artistAsked), std::vector<TavTiffEntryId>{});
+    EXPECT_EQ(ChangedTiffEntries(before, patched, nothingAsked), (std::vector<TavTiffEntryId>{{"Image", 0x013b}}));
+
+    Bytes noteChanged = before;
+    noteChanged[kMakerNoteAt + 2] ^= 1;
+    EXPECT_EQ(ChangedTiffEntries(before, noteChanged, artistAsked), (std::vector<TavTiffEntryId>{{"Photo", 0x927c}}));
+
+    Bytes orientationDropped = before;
+    ASSERT_TRUE(PatchTiff(orientationDropped, std::vector<TavTiffChange>{{"Image", 0x0112, std::nullopt}}));
+    EXPECT_EQ(ChangedTiffEntries(before, orientationDropped, artistAsked), (std::vector<TavTiffEntryId>{{"Image", 0x0112}}));
+
+    EXPECT_EQ(ChangedTiffEntries(before, Bytes(8, 0), artistAsked).size(), 5u);
+    EXPECT_TRUE(ChangedTiffEntries(Bytes(8, 0), before, nothingAsked).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, TiffPatchOrder, ::testing::Values(false, true),
