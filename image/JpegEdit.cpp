@@ -1,5 +1,6 @@
 #include "image/JpegEdit.h"
 
+#include "image/ChunkPlan.h"
 #include "image/JpegSegments.h"
 #include "image/PhotoshopResources.h"
 
@@ -29,45 +30,14 @@ std::optional<Bytes> Segment(uint8_t marker, std::string_view header, std::span<
     return bytes;
 }
 
-// What becomes of each segment of the head, and what is added after which one.
-class Plan {
-public:
-    explicit Plan(size_t segments) : m_replaced(segments) {}
-
-    void Replace(size_t index, std::optional<Bytes> bytes) { m_replaced[index] = std::move(bytes); }
-    void Drop(size_t index) { m_replaced[index] = Bytes(); }
-    // After: the index of the segment the new one follows, or none for right after the start of image.
-    void Add(std::optional<size_t> after, Bytes bytes) { m_added.push_back({after, std::move(bytes)}); }
-
-    Bytes Assemble(std::span<const uint8_t> jpeg, const TavJpegHead& head) const
-    {
-        Bytes out(jpeg.begin(), jpeg.begin() + 2);
-        AddedAfter(std::nullopt, out);
-        for (size_t i = 0; i < head.segments.size(); ++i) {
-            const TavJpegSegment& segment = head.segments[i];
-            if (m_replaced[i])
-                out.insert(out.end(), m_replaced[i]->begin(), m_replaced[i]->end());
-            else
-                out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(segment.start),
-                           jpeg.begin() + static_cast<std::ptrdiff_t>(segment.end));
-            AddedAfter(i, out);
-        }
-        out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(head.end), jpeg.end());
-        return out;
-    }
-
-private:
-    void AddedAfter(std::optional<size_t> index, Bytes& out) const
-    {
-        for (const auto& [after, bytes] : m_added) {
-            if (after == index)
-                out.insert(out.end(), bytes.begin(), bytes.end());
-        }
-    }
-
-    std::vector<std::optional<Bytes>> m_replaced;
-    std::vector<std::pair<std::optional<size_t>, Bytes>> m_added;
-};
+// The head with the plan's changes, and the rest of the JPEG after it.
+Bytes Assemble(std::span<const uint8_t> jpeg, const TavJpegHead& head, const TavChunkPlan& plan)
+{
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    plan.AppendTo(out, jpeg, head.segments);
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(head.end), jpeg.end());
+    return out;
+}
 
 std::optional<size_t> FirstOf(std::span<const uint8_t> jpeg, const TavJpegHead& head, TavJpegSegmentKind kind)
 {
@@ -87,12 +57,12 @@ std::span<const uint8_t> JpegExifBlock(std::span<const uint8_t> jpeg)
     return exif ? PayloadOf(jpeg, head.segments[*exif]).subspan(kJpegExifHeader.size()) : std::span<const uint8_t>();
 }
 
-std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jpeg, const TavJpegMetadata& changes)
+std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jpeg, const TavMetadataChanges& changes)
 {
     const TavJpegHead head = WalkJpegHead(jpeg);
     if (!head.reachedScan)
         return std::nullopt;
-    Plan plan(head.segments.size());
+    TavChunkPlan plan(head.segments.size());
     // A JFIF header must stay first; new metadata follows it, XMP and IPTC after the EXIF segment.
     std::optional<size_t> place;
     if (!head.segments.empty() && head.segments[0].marker == kApp0)
@@ -103,7 +73,7 @@ std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jp
         if (!changes.exif->empty() && !(segment = Segment(kApp1, kJpegExifHeader, *changes.exif)))
             return std::nullopt;
         if (exif)
-            plan.Replace(*exif, segment ? std::move(segment) : Bytes());
+            plan.Replace(*exif, segment ? std::move(*segment) : Bytes());
         else if (segment)
             plan.Add(place, std::move(*segment));
     }
@@ -117,7 +87,7 @@ std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jp
         if (!packet.empty() && !(segment = Segment(kApp1, kJpegXmpHeader, packet)))
             return std::nullopt;
         if (xmp)
-            plan.Replace(*xmp, segment ? std::move(segment) : Bytes());
+            plan.Replace(*xmp, segment ? std::move(*segment) : Bytes());
         else if (segment)
             plan.Add(place, std::move(*segment));
         // Without its main packet, the rest of an extended one means nothing.
@@ -148,7 +118,7 @@ std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jp
                 std::optional<Bytes> segment = Segment(kApp13, kJpegPhotoshopHeader, *resources);
                 if (!segment)
                     return std::nullopt;
-                plan.Replace(i, std::move(segment));
+                plan.Replace(i, std::move(*segment));
             }
             first = false;
         }
@@ -160,7 +130,7 @@ std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jp
             plan.Add(place, std::move(*segment));
         }
     }
-    return plan.Assemble(jpeg, head);
+    return Assemble(jpeg, head, plan);
 }
 
 } // namespace TAVLib

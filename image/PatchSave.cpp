@@ -202,7 +202,7 @@ std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
         return PatchedPsd(original, image, touched);
     if (image.imageType() != Exiv2::ImageType::jpeg)
         return std::nullopt;
-    TavJpegMetadata changes;
+    TavMetadataChanges changes;
     if (Touches(touched, "Exif.")) {
         changes.exif = PatchedExif(JpegExifBlock(original), image.exifData(), touched);
         if (!changes.exif)

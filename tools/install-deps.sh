@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    libexiv2-dev exiv2 libimage-exiftool-perl
+    libexiv2-dev exiv2 libimage-exiftool-perl webp pngcheck
     libjpeg62-turbo-dev libtiff-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libtinyxml2-dev libxml2-utils
