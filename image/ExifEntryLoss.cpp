@@ -3,6 +3,8 @@
 
 #include "image/JpegEdit.h"
 #include "image/PhotoshopResources.h"
+#include "image/PngChunks.h"
+#include "image/WebpChunks.h"
 #include "image/TiffEntryCheck.h"
 #include "image/TiffStructure.h"
 
@@ -19,11 +21,17 @@ bool WalkedGroup(const std::string& group)
            group.starts_with("Image") || group.starts_with("SubImage");
 }
 
-// The EXIF structure of the file, as the save writes it.
-std::span<const uint8_t> ExifBlockOf(const Exiv2::Image& image, std::span<const uint8_t> file)
+// The EXIF structure of the file, as the save writes it; a PNG's may be text, decoded into held.
+std::span<const uint8_t> ExifBlockOf(const Exiv2::Image& image, std::span<const uint8_t> file, std::vector<uint8_t>& held)
 {
     if (IsTiffBased(image))
         return file;
+    if (image.imageType() == Exiv2::ImageType::png) {
+        held = PngExifBlock(file);
+        return held;
+    }
+    if (image.imageType() == Exiv2::ImageType::webp)
+        return WebpExifBlock(file);
     if (image.imageType() == Exiv2::ImageType::jpeg)
         return JpegExifBlock(file);
     if (image.imageType() == Exiv2::ImageType::psd) {
@@ -80,8 +88,9 @@ std::string EntryName(const TavTiffEntryId& id)
 std::string LostExifEntries(const Exiv2::Image& image, std::span<const uint8_t> original, std::span<const uint8_t> saved,
                             const TavTouchedKeys& touched)
 {
-    const std::vector<TavTiffEntryId> changed =
-        ChangedTiffEntries(ExifBlockOf(image, original), ExifBlockOf(image, saved), EntriesTouched(touched));
+    std::vector<uint8_t> originalText, savedText;
+    const std::vector<TavTiffEntryId> changed = ChangedTiffEntries(
+        ExifBlockOf(image, original, originalText), ExifBlockOf(image, saved, savedText), EntriesTouched(touched));
     if (changed.empty())
         return {};
     std::string names;

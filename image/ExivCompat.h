@@ -4,6 +4,10 @@
 #pragma once
 
 #include <exiv2/exiv2.hpp>
+#if !EXIV2_TEST_VERSION(0, 28, 0)
+// Where 0.27 declares the WebP image type.
+#include <exiv2/webpimage.hpp>
+#endif
 
 #include <cstdint>
 #include <span>

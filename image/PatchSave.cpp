@@ -4,6 +4,8 @@
 
 #include "image/JpegEdit.h"
 #include "image/PhotoshopResources.h"
+#include "image/PngChunks.h"
+#include "image/WebpChunks.h"
 #include "image/TiffPatch.h"
 #include "image/TiffStructure.h"
 
@@ -182,6 +184,29 @@ std::optional<std::vector<uint8_t>> PatchedPsd(std::span<const uint8_t> file, co
     return blocks ? PsdWithResources(file, *blocks) : std::nullopt;
 }
 
+// A file whose metadata lies in parts of its own (segments, chunks), each kind replaced by the writer
+// of the format; EXIF is patched in the structure the file has.
+std::optional<std::vector<uint8_t>> Patched(
+    std::span<const uint8_t> file, std::span<const uint8_t> exifBlock, const Exiv2::Image& image,
+    const TavTouchedKeys& touched,
+    std::optional<std::vector<uint8_t>> (*writer)(std::span<const uint8_t>, const TavMetadataChanges&))
+{
+    TavMetadataChanges changes;
+    if (Touches(touched, "Exif.")) {
+        changes.exif = PatchedExif(exifBlock, image.exifData(), touched);
+        if (!changes.exif)
+            return std::nullopt;
+    }
+    if (Touches(touched, "Iptc."))
+        changes.iptc = EncodedIptc(image.iptcData());
+    if (Touches(touched, "Xmp.")) {
+        changes.xmp = EncodedXmp(image.xmpData());
+        if (!changes.xmp)
+            return std::nullopt;
+    }
+    return writer(file, changes);
+}
+
 } // namespace
 
 std::optional<std::vector<TavTiffChange>> CTavImage::TiffFileChanges() const
@@ -198,24 +223,16 @@ std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
     if (m_engine->cleared || touched.count("Exif.Thumbnail."))
         return std::nullopt;
     const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
-    if (image.imageType() == Exiv2::ImageType::psd)
+    const auto type = image.imageType();
+    if (type == Exiv2::ImageType::psd)
         return PatchedPsd(original, image, touched);
-    if (image.imageType() != Exiv2::ImageType::jpeg)
-        return std::nullopt;
-    TavMetadataChanges changes;
-    if (Touches(touched, "Exif.")) {
-        changes.exif = PatchedExif(JpegExifBlock(original), image.exifData(), touched);
-        if (!changes.exif)
-            return std::nullopt;
-    }
-    if (Touches(touched, "Iptc."))
-        changes.iptc = EncodedIptc(image.iptcData());
-    if (Touches(touched, "Xmp.")) {
-        changes.xmp = EncodedXmp(image.xmpData());
-        if (!changes.xmp)
-            return std::nullopt;
-    }
-    return WithJpegMetadata(original, changes);
+    if (type == Exiv2::ImageType::jpeg)
+        return Patched(original, JpegExifBlock(original), image, touched, WithJpegMetadata);
+    if (type == Exiv2::ImageType::png)
+        return Patched(original, PngExifBlock(original), image, touched, PngWithMetadata);
+    if (type == Exiv2::ImageType::webp)
+        return Patched(original, WebpExifBlock(original), image, touched, WebpWithMetadata);
+    return std::nullopt;
 }
 
 } // namespace TAVLib

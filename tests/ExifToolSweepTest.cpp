@@ -136,7 +136,6 @@ const Exception kExceptions[] = {
      "a directory ExifTool rejects as too large is written anew and whole: ExifTool then reads its last entry"},
     {"gps_DSCN0010.jpg", "keyword", "the engine writes the namespace of Microsoft's photo schema with a slash ExifTool adds itself"},
     {"long_description.jpg", "keyword", "the engine leaves out a copyright notice without text when it writes XMP"},
-    {"1343_exif.png", "*", "the engine writes a PNG's EXIF anew, in its own byte order"},
 };
 
 const Exception* ExceptionFor(std::span<const Exception> exceptions, const std::string& file, const std::string& edit)

@@ -60,9 +60,11 @@ Bytes Container(const std::vector<Chunk>& chunks)
     for (const Chunk& chunk : chunks)
         body.insert(body.end(), chunk.bytes.begin(), chunk.bytes.end());
     const auto size = static_cast<uint32_t>(body.size());
-    Bytes webp = {'R', 'I', 'F', 'F', static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                  static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
-    webp.insert(webp.end(), body.begin(), body.end());
+    const uint8_t header[] = {'R', 'I', 'F', 'F', static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                              static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+    Bytes webp(std::begin(header), std::end(header));
+    webp.resize(sizeof header + body.size());
+    std::copy(body.begin(), body.end(), webp.begin() + sizeof header);
     return webp;
 }
 
