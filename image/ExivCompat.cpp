@@ -18,6 +18,8 @@ EngineFailure FailureOf(const EngineError& error)
     }
 }
 
+void EnableEngineFormats() {}
+
 #else
 
 std::span<const uint8_t> BytesOf(const Exiv2::DataBuf& buffer)
@@ -36,6 +38,8 @@ EngineFailure FailureOf(const EngineError& error)
         return EngineFailure::Other;
     }
 }
+
+void EnableEngineFormats() { Exiv2::enableBMFF(true); }
 
 #endif
 

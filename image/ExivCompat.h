@@ -25,6 +25,9 @@ using EngineImageType = int;
 // The bytes an engine buffer holds.
 std::span<const uint8_t> BytesOf(const Exiv2::DataBuf& buffer);
 
+// Lets the engine recognise the ISO base media formats (HEIF, AVIF, JPEG XL, CR3), which 0.27 leaves off.
+void EnableEngineFormats();
+
 enum class EngineFailure { WritingUnsupported, TooLargeJpegSegment, Other };
 EngineFailure FailureOf(const EngineError& error);
 

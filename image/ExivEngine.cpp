@@ -42,6 +42,7 @@ void InitializeEngine()
     std::call_once(once, [] {
         // The XMP toolkit's lazy set-up is not thread-safe; its namespace registrations then take the lock.
         Exiv2::XmpParser::initialize(LockXmpToolkit);
+        EnableEngineFormats();
         ApplyLogLevel();
     });
 }

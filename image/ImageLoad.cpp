@@ -19,11 +19,11 @@ namespace TAVLib {
 
 namespace {
 
-// The formats the product reads and writes; the engine knows more (BMFF, video, GIF, ...).
+// The formats the product reads and writes; the engine knows more (video, GIF, ...).
 constexpr EngineImageType kHandledImageTypes[] = {
     Exiv2::ImageType::jpeg, Exiv2::ImageType::crw, Exiv2::ImageType::tiff, Exiv2::ImageType::mrw,
     Exiv2::ImageType::png,  Exiv2::ImageType::cr2, Exiv2::ImageType::raf,  Exiv2::ImageType::orf,
-    Exiv2::ImageType::psd,  Exiv2::ImageType::jp2,
+    Exiv2::ImageType::psd,  Exiv2::ImageType::jp2,  Exiv2::ImageType::bmff, Exiv2::ImageType::webp,
 };
 
 constexpr uint16_t kUnknownXmpProperty = 0xFFFF;

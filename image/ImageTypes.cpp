@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<SupportedImageType, 17> ImageTypeTable{{
+constexpr std::array<SupportedImageType, 23> ImageTypeTable{{
     {".tif", "image/tiff"},
     {".tiff", "image/tiff"},
     {".psd", "image/vnd.adobe.photoshop"},
@@ -23,6 +23,12 @@ constexpr std::array<SupportedImageType, 17> ImageTypeTable{{
     {".jp2", "image/jp2"},
     {".orf", "image/x-olympus-orf"},
     {".sr2", "image/x-sony-sr2"},
+    {".heic", "image/heic"},
+    {".heif", "image/heif"},
+    {".avif", "image/avif"},
+    {".jxl", "image/jxl"},
+    {".cr3", "image/x-canon-cr3"},
+    {".webp", "image/webp"},
 }};
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
