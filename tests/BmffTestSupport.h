@@ -1,0 +1,165 @@
+// What the HEIF and JPEG XL metadata tests share: the samples, small EXIF and XMP to write, and the
+// judgement of other tools (a decoder's pixels, ExifTool's reading).
+#pragma once
+
+#include "ProcessOutput.h"
+#include "ScratchFolder.h"
+
+#include "image/IsoBmff.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace BmffTest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes Sample(const std::string& name)
+{
+    const std::string text = ReadWholeFile(std::string(TAGROVE_TEST_DATA) + "/bmff/" + name);
+    return {text.begin(), text.end()};
+}
+
+inline std::string TextOf(const Bytes& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+inline bool Holds(const Bytes& bytes, std::string_view text)
+{
+    return TextOf(bytes).find(text) != std::string::npos;
+}
+
+// A big-endian TIFF structure with one directory and one entry: the Artist.
+inline Bytes TiffWithArtist(const std::string& artist)
+{
+    Bytes tiff = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x3B, 0, 2};
+    const auto put32 = [&tiff](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            tiff.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    // Past the header, the directory and its link to no next one; an Artist of 4 characters or more.
+    constexpr uint32_t kValueAt = 8 + 2 + 12 + 4;
+    put32(static_cast<uint32_t>(artist.size() + 1));
+    put32(kValueAt);
+    put32(0);
+    tiff.insert(tiff.end(), artist.begin(), artist.end());
+    tiff.push_back(0);
+    return tiff;
+}
+
+// The Artist of a structure that TiffWithArtist made.
+inline std::string ArtistIn(const Bytes& tiff)
+{
+    return TextOf(tiff).substr(26, tiff.size() - 27);
+}
+
+// An XMP packet with a title, and as much padding as asked for.
+inline std::string PacketWithTitle(const std::string& title, size_t padding = 0)
+{
+    return "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+           "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+           "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:title><rdf:Alt>"
+           "<rdf:li xml:lang='x-default'>" +
+           title + "</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>\n" +
+           std::string(padding, ' ') + "<?xpacket end='w'?>";
+}
+
+inline bool HaveTool(const std::string& tool)
+{
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The PNG the decoder ("heif-convert", "djxl") makes of the file, beside it; empty when it fails.
+inline std::string Decoded(const std::string& decoder, const std::string& file)
+{
+    const std::string png = file + ".png";
+    return std::system((decoder + " '" + file + "' '" + png + "' >/dev/null 2>&1").c_str()) == 0 ? png : "";
+}
+
+// Whether two pictures have the same pixels, by ImageMagick.
+inline bool SamePixels(const std::string& a, const std::string& b)
+{
+    return OutputOf("compare -metric AE '" + a + "' '" + b + "' null: 2>&1") == "0";
+}
+
+// ExifTool's reading: "Group:Tag" to value, and its warnings.
+struct ExifToolReading {
+    std::map<std::string, std::string> values;
+    std::multimap<std::string, std::string> warnings;
+};
+
+inline ExifToolReading ReadWithExifTool(const std::string& path)
+{
+    ExifToolReading reading;
+    std::istringstream lines(OutputOf("exiftool -a -G1 -s -n '" + path + "' 2>&1"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t groupEnd = line.find(']');
+        const size_t colon = line.find(" : ");
+        if (!line.starts_with("[") || groupEnd == std::string::npos || colon == std::string::npos)
+            continue;
+        std::string tag = line.substr(groupEnd + 1, colon - groupEnd - 1);
+        tag.erase(0, tag.find_first_not_of(' '));
+        tag.erase(tag.find_last_not_of(' ') + 1);
+        const std::string key = line.substr(1, groupEnd - 1) + ":" + tag;
+        const std::string value = line.substr(colon + 3);
+        if (tag == "Warning" || tag == "Error")
+            reading.warnings.emplace(key, value);
+        else
+            reading.values[key] = value;
+    }
+    return reading;
+}
+
+struct Change {
+    const char* name;
+    TAVLib::TavBmffMetadata metadata;
+};
+
+// Changes of the samples' metadata; a new title is "Dawn".
+inline std::vector<Change> Changes()
+{
+    return {
+        {"both replaced in place", {TiffWithArtist("Cy Example"), PacketWithTitle("Dawn")}},
+        {"both grown", {TiffWithArtist("Cy Example" + std::string(400, '!')), PacketWithTitle("Dawn", 4000)}},
+        {"Exif grown, XMP in place", {TiffWithArtist("Cy Example" + std::string(400, '!')), PacketWithTitle("Dawn")}},
+        {"Exif removed", {Bytes(), std::nullopt}},
+        {"XMP removed", {std::nullopt, std::string()}},
+        {"both removed", {Bytes(), std::string()}},
+    };
+}
+
+// What the file reads as after the change: the new values, or the old for what it leaves.
+inline TAVLib::TavBmffMetadata Expected(const TAVLib::TavBmffMetadata& old, const TAVLib::TavBmffMetadata& change)
+{
+    TAVLib::TavBmffMetadata expected = old;
+    if (change.exif)
+        expected.exif = change.exif->empty() ? std::nullopt : change.exif;
+    if (change.xmp)
+        expected.xmp = change.xmp->empty() ? std::nullopt : change.xmp;
+    return expected;
+}
+
+// ExifTool reads the samples' values changed as asked, the others as they were ("Ann Example" for
+// the Artist, "Sunset" for the title), and warns of nothing new.
+inline void ExpectExifToolReads(const ExifToolReading& was, const ExifToolReading& is, const TAVLib::TavBmffMetadata& change)
+{
+    for (const auto& warning : is.warnings) {
+        EXPECT_TRUE(std::find(was.warnings.begin(), was.warnings.end(), warning) != was.warnings.end())
+            << warning.second;
+    }
+    const auto value = [&is](const std::string& key) { return is.values.contains(key) ? is.values.at(key) : ""; };
+    const std::optional<Bytes>& exif = change.exif;
+    EXPECT_EQ(value("IFD0:Artist"), !exif ? "Ann Example" : exif->empty() ? "" : ArtistIn(*exif));
+    EXPECT_EQ(value("XMP-dc:Title"), !change.xmp ? "Sunset" : change.xmp->empty() ? "" : "Dawn");
+}
+
+} // namespace BmffTest
