@@ -2,6 +2,7 @@
 #include "image/ExivEngine.h"
 
 #include "image/JpegEdit.h"
+#include "image/Jp2Boxes.h"
 #include "image/PhotoshopResources.h"
 #include "image/PngChunks.h"
 #include "image/WebpChunks.h"
@@ -32,6 +33,8 @@ std::span<const uint8_t> ExifBlockOf(const Exiv2::Image& image, std::span<const 
     }
     if (image.imageType() == Exiv2::ImageType::webp)
         return WebpExifBlock(file);
+    if (image.imageType() == Exiv2::ImageType::jp2)
+        return Jp2ExifBlock(file);
     if (image.imageType() == Exiv2::ImageType::jpeg)
         return JpegExifBlock(file);
     if (image.imageType() == Exiv2::ImageType::psd) {

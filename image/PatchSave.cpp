@@ -3,6 +3,7 @@
 #include "image/ExivEngine.h"
 
 #include "image/JpegEdit.h"
+#include "image/Jp2Boxes.h"
 #include "image/PhotoshopResources.h"
 #include "image/PngChunks.h"
 #include "image/WebpChunks.h"
@@ -230,6 +231,8 @@ std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
         return Patched(original, JpegExifBlock(original), image, touched, WithJpegMetadata);
     if (type == Exiv2::ImageType::png)
         return Patched(original, PngExifBlock(original), image, touched, PngWithMetadata);
+    if (type == Exiv2::ImageType::jp2)
+        return Patched(original, Jp2ExifBlock(original), image, touched, Jp2WithMetadata);
     if (type == Exiv2::ImageType::webp)
         return Patched(original, WebpExifBlock(original), image, touched, WebpWithMetadata);
     return std::nullopt;
