@@ -1,6 +1,7 @@
 // The loss check's look at the EXIF structure itself, in the file's own bytes.
 #include "image/ExivEngine.h"
 
+#include "image/HeifMetadata.h"
 #include "image/JpegEdit.h"
 #include "image/Jp2Boxes.h"
 #include "image/PhotoshopResources.h"
@@ -22,7 +23,8 @@ bool WalkedGroup(const std::string& group)
            group.starts_with("Image") || group.starts_with("SubImage");
 }
 
-// The EXIF structure of the file, as the save writes it; a PNG's may be text, decoded into held.
+// The EXIF structure of the file, as the save writes it; a PNG's text or a HEIF's item is copied
+// into held.
 std::span<const uint8_t> ExifBlockOf(const Exiv2::Image& image, std::span<const uint8_t> file, std::vector<uint8_t>& held)
 {
     if (IsTiffBased(image))
@@ -35,6 +37,11 @@ std::span<const uint8_t> ExifBlockOf(const Exiv2::Image& image, std::span<const 
         return WebpExifBlock(file);
     if (image.imageType() == Exiv2::ImageType::jp2)
         return Jp2ExifBlock(file);
+    if (image.imageType() == Exiv2::ImageType::bmff) {
+        const std::optional<TavBmffMetadata> heif = HeifMetadataOf(file);
+        held = heif && heif->exif ? *heif->exif : std::vector<uint8_t>();
+        return held;
+    }
     if (image.imageType() == Exiv2::ImageType::jpeg)
         return JpegExifBlock(file);
     if (image.imageType() == Exiv2::ImageType::psd) {

@@ -46,6 +46,10 @@ struct CTavImage::Engine {
 std::string LostExifEntries(const Exiv2::Image& image, std::span<const uint8_t> original, std::span<const uint8_t> saved,
                             const TavTouchedKeys& touched);
 
+// The engine's reading of the file's metadata, with what we read better ourselves (HEIF items) in
+// place of its own.
+void ReadContainerMetadata(Exiv2::Image& image, std::span<const uint8_t> file);
+
 // Prepares the engine once per process; safe from any thread.
 void InitializeEngine();
 

@@ -154,7 +154,7 @@ TavResult CTavImage::Load()
     AddFileFacts();
     try {
         const auto xmpToolkit = HoldXmpToolkit();
-        m_engine->image->readMetadata();
+        ReadContainerMetadata(*m_engine->image, {m_io.GetData(), m_io.GetSize()});
     } catch (const std::exception&) {
         return TAV_E_METADATA_READ;
     }

@@ -651,7 +651,7 @@ TavResult CTavImage::VerifySaved(std::span<const uint8_t> bytes, std::string* de
             return TAV_E_METADATA_WRITE;
         {
             const auto xmpToolkit = HoldXmpToolkit(!head);
-            reread->readMetadata();
+            ReadContainerMetadata(*reread, readBack);
         }
         for (const TavWrittenDatum& expected : m_engine->written) {
             const bool iptc = expected.key.starts_with("Iptc.");

@@ -2,6 +2,7 @@
 // re-encodes all EXIF data (maker notes included) and every segment it knows.
 #include "image/ExivEngine.h"
 
+#include "image/HeifMetadata.h"
 #include "image/JpegEdit.h"
 #include "image/Jp2Boxes.h"
 #include "image/PhotoshopResources.h"
@@ -208,6 +209,29 @@ std::optional<std::vector<uint8_t>> Patched(
     return writer(file, changes);
 }
 
+// A HEIF file: EXIF and XMP are items of its own, which the engine cannot write. A clear removes both.
+std::optional<std::vector<uint8_t>> PatchedHeif(std::span<const uint8_t> file, const Exiv2::Image& image,
+                                                const TavTouchedKeys& touched, bool cleared)
+{
+    const std::optional<TavBmffMetadata> stored = HeifMetadataOf(file);
+    if (!stored || Touches(touched, "Iptc."))
+        return std::nullopt;
+    if (cleared)
+        return HeifWithMetadata(file, {std::vector<uint8_t>(), std::string()});
+    TavBmffMetadata changes;
+    if (Touches(touched, "Exif.")) {
+        changes.exif = PatchedExif(stored->exif.value_or(std::vector<uint8_t>()), image.exifData(), touched);
+        if (!changes.exif)
+            return std::nullopt;
+    }
+    if (Touches(touched, "Xmp.")) {
+        changes.xmp = EncodedXmp(image.xmpData());
+        if (!changes.xmp)
+            return std::nullopt;
+    }
+    return HeifWithMetadata(file, changes);
+}
+
 } // namespace
 
 std::optional<std::vector<TavTiffChange>> CTavImage::TiffFileChanges() const
@@ -221,10 +245,12 @@ std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
 {
     const Exiv2::Image& image = *m_engine->image;
     const TavTouchedKeys& touched = m_engine->touched;
-    if (m_engine->cleared || touched.count("Exif.Thumbnail."))
-        return std::nullopt;
     const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
     const auto type = image.imageType();
+    if (type == Exiv2::ImageType::bmff && !touched.count("Exif.Thumbnail."))
+        return PatchedHeif(original, image, touched, m_engine->cleared);
+    if (m_engine->cleared || touched.count("Exif.Thumbnail."))
+        return std::nullopt;
     if (type == Exiv2::ImageType::psd)
         return PatchedPsd(original, image, touched);
     if (type == Exiv2::ImageType::jpeg)
