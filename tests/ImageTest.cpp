@@ -263,8 +263,9 @@ TEST_F(ImageFixture, FormatWithoutWriteSupportLeavesAnEmptyOutputAndTheImageUnto
 TEST_F(ImageFixture, UnhandledFormatsTheEngineKnowsAreNotOpened)
 {
     CTavImage image;
-    const std::string webp = std::string("RIFF\x20\0\0\0WEBPVP8 ", 16) + std::string(64, '\0');
-    EXPECT_EQ(image.Open(folder.Write("picture.webp", webp)), TAV_E_IMAGE_UNKNOWNTYPE);
+    const std::string sidecar = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"></x:xmpmeta><?xpacket end=\"w\"?>";
+    EXPECT_EQ(image.Open(folder.Write("picture.xmp", sidecar)), TAV_E_IMAGE_UNKNOWNTYPE);
 }
 
 // Every file under tests/data (samples, exchange files, inputs the fuzzers found) is read as an
