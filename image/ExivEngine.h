@@ -32,6 +32,8 @@ struct CTavImage::Engine {
     bool cleared = false;
     // Why the file's XMP packet could not be parsed; empty when it was, or when there is none.
     std::string xmpProblem;
+    // Why the last save could not write the file's own structures, where the engine cannot either.
+    std::string unwritable;
 
     void KeepOriginal()
     {

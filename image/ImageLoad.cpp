@@ -172,6 +172,8 @@ TavResult CTavImage::Load()
 
 std::string CTavImage::GetXmpProblem() const { return m_engine ? m_engine->xmpProblem : std::string(); }
 
+std::string CTavImage::GetUnwritableReason() const { return m_engine ? m_engine->unwritable : std::string(); }
+
 TavResult CTavImage::LoadFileFacts()
 {
     // A file that cannot be read (an empty one, one without read access) still has a name, a size

@@ -447,6 +447,8 @@ TavResult CTavImage::SaveVerifiedInto(const TavFileOps& ops, int fd, std::string
     const TavResult result = SaveEdits(bytes, tiffChanges);
     if (result == TAV_E_XMP_UNREADABLE && detail)
         *detail = GetXmpProblem();
+    if (result == TAV_E_IMAGE_WRITENOTSUPPORTED && detail)
+        *detail = GetUnwritableReason();
     if (Failed(result))
         return result;
     if (tiffChanges)
@@ -486,6 +488,7 @@ TavResult CTavImage::SaveEdits(std::vector<uint8_t>& bytes, std::optional<std::v
         return TAV_E_IMAGE_NOTOPEN;
     Exiv2::Image& image = *m_engine->image;
     m_engine->written.clear();
+    m_engine->unwritable.clear();
     m_engine->KeepOriginal();
     try {
         std::map<std::string, uint32_t> exifKeys, iptcKeys, xmpKeys;

@@ -211,13 +211,13 @@ std::optional<std::vector<uint8_t>> Patched(
 
 // A HEIF file: EXIF and XMP are items of its own, which the engine cannot write. A clear removes both.
 std::optional<std::vector<uint8_t>> PatchedHeif(std::span<const uint8_t> file, const Exiv2::Image& image,
-                                                const TavTouchedKeys& touched, bool cleared)
+                                                const TavTouchedKeys& touched, bool cleared, std::string& reason)
 {
-    const std::optional<TavBmffMetadata> stored = HeifMetadataOf(file);
+    const std::optional<TavBmffMetadata> stored = HeifMetadataOf(file, &reason);
     if (!stored || Touches(touched, "Iptc."))
         return std::nullopt;
     if (cleared)
-        return HeifWithMetadata(file, {std::vector<uint8_t>(), std::string()});
+        return HeifWithMetadata(file, {std::vector<uint8_t>(), std::string()}, &reason);
     TavBmffMetadata changes;
     if (Touches(touched, "Exif.")) {
         changes.exif = PatchedExif(stored->exif.value_or(std::vector<uint8_t>()), image.exifData(), touched);
@@ -229,7 +229,7 @@ std::optional<std::vector<uint8_t>> PatchedHeif(std::span<const uint8_t> file, c
         if (!changes.xmp)
             return std::nullopt;
     }
-    return HeifWithMetadata(file, changes);
+    return HeifWithMetadata(file, changes, &reason);
 }
 
 } // namespace
@@ -248,7 +248,15 @@ std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
     const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
     const auto type = image.imageType();
     if (type == Exiv2::ImageType::bmff && !touched.count("Exif.Thumbnail."))
-        return PatchedHeif(original, image, touched, m_engine->cleared);
+        return PatchedHeif(original, image, touched, m_engine->cleared, m_engine->unwritable);
+    // The engine's clear leaves a WebP's XMP and IPTC in a PNG's raw profile of ImageMagick's.
+    if (m_engine->cleared && (type == Exiv2::ImageType::png || type == Exiv2::ImageType::webp)) {
+        TavMetadataChanges none;
+        none.exif = std::vector<uint8_t>();
+        none.iptc = std::vector<uint8_t>();
+        none.xmp = std::string();
+        return type == Exiv2::ImageType::png ? PngWithMetadata(original, none) : WebpWithMetadata(original, none);
+    }
     if (m_engine->cleared || touched.count("Exif.Thumbnail."))
         return std::nullopt;
     if (type == Exiv2::ImageType::psd)

@@ -18,6 +18,8 @@ std::string DescribeFailure(TavResult result, const std::string& detail)
         return "the engine would drop " + detail + "; nothing was written";
     if (result == TAV_E_METADATA_NOTHELD)
         return "this image format has no place for " + detail + "; the file was not changed";
+    if (result == TAV_E_IMAGE_WRITENOTSUPPORTED)
+        return std::string(GetResultMessage(result)) + " (" + detail + "); the file was not changed";
     if (result == TAV_E_METADATA_REMAINS)
         return "the clear would leave " + detail + " readable; nothing was written";
     if (result == TAV_E_XMP_UNREADABLE)
@@ -32,6 +34,8 @@ TavResult SaveVerified(CTavImage& image, std::vector<uint8_t>& bytes, std::strin
     const TavResult result = image.SaveToMemory(bytes);
     if (result == TAV_E_XMP_UNREADABLE)
         detail = image.GetXmpProblem();
+    if (result == TAV_E_IMAGE_WRITENOTSUPPORTED)
+        detail = image.GetUnwritableReason();
     return Succeeded(result) ? image.VerifySaved(bytes, &detail) : result;
 }
 

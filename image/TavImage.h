@@ -43,6 +43,9 @@ public:
     // Why the file's XMP packet could not be read ("line 3, in dc:title: ..."), or an empty text; an
     // XMP edit of such a file is refused (TAV_E_XMP_UNREADABLE), other edits keep the packet as it is.
     std::string GetXmpProblem() const;
+    // Why the last save could not write the file (TAV_E_IMAGE_WRITENOTSUPPORTED) where the format is
+    // written by our own writer ("the XMP item is compressed"); empty when the format is not written.
+    std::string GetUnwritableReason() const;
     // Decoded when first asked for: most uses of an image never look at its thumbnail.
     const CTavThumbnailPtr& GetThumbnail() const;
     void SetThumbnail(const CTavThumbnailPtr& thumbnail);

@@ -99,6 +99,28 @@ bool MovedOffset(const std::string& was, const std::string& is)
            is.substr(is.find(':')) != ": 0";
 }
 
+// The real photos, and the small ones made in the newer formats (HEIF, AVIF, WebP, PNG forms).
+std::vector<fs::path> SamplePhotos()
+{
+    std::vector<fs::path> photos;
+    for (const std::string& root : {std::string(TAGROVE_SAMPLES), std::string(TAGROVE_TEST_DATA) + "/chunks",
+                                   std::string(TAGROVE_TEST_DATA) + "/bmff"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.is_regular_file() && entry.path().extension() != ".txt" && entry.path().extension() != ".md")
+                photos.push_back(entry.path());
+        }
+    }
+    return photos;
+}
+
+// What tells a container's layout rather than metadata: a simple WebP that gains metadata becomes
+// an extended one, a HEIF's new item data goes to a media data box of its own.
+bool ContainerFact(const std::string& line)
+{
+    return line.starts_with("[RIFF]") || line.starts_with("[QuickTime]     MediaData") ||
+           line.starts_with("[File]          FileType ");
+}
+
 struct Edit {
     const char* name;
     const char* assignment;
@@ -128,6 +150,7 @@ struct Exception {
 // Photos an edit is refused for, though ExifTool edits them.
 const Exception kRefusals[] = {
     {"exiv2-canon-powershot-s40.crw", "*", "the engine writes only the few EXIF tags CIFF records map to, and no IPTC or XMP"},
+    {"xmp-deflate.heic", "*", "its XMP item is compressed, and compressed items are not rewritten"},
 };
 
 // Where the result differs by ExifTool's measure, and why that is right.
@@ -159,12 +182,8 @@ std::vector<std::string> Difference(const Dump& a, const Dump& b)
 TEST(ExifToolSweep, EveryPhotoEditedChangesOnlyTheAskedTagsOrIsRefusedUnchanged)
 {
     ScratchFolder folder;
-    std::vector<fs::path> samples;
-    for (const auto& entry : fs::recursive_directory_iterator(TAGROVE_SAMPLES)) {
-        if (entry.is_regular_file() && entry.path().extension() != ".txt" && entry.path().extension() != ".md")
-            samples.push_back(entry.path());
-    }
-    ASSERT_GT(samples.size(), 30u);
+    const std::vector<fs::path> samples = SamplePhotos();
+    ASSERT_GT(samples.size(), 40u);
     for (const Edit& edit : kEdits) {
         std::vector<std::string> copies;
         for (const fs::path& sample : samples) {
@@ -195,11 +214,11 @@ TEST(ExifToolSweep, EveryPhotoEditedChangesOnlyTheAskedTagsOrIsRefusedUnchanged)
                 return SameBytesNowReadAsUtf8(was, is) || MovedOffset(was, is);
             };
             std::erase_if(lost, [&](const std::string& line) {
-                return Names(line, edit.asked) || Names(line, kOwnValues) || line.starts_with("[ExifTool]") ||
+                return Names(line, edit.asked) || Names(line, kOwnValues) || line.starts_with("[ExifTool]") || ContainerFact(line) ||
                        std::any_of(is.begin(), is.end(), [&](const std::string& a) { return same(line, a); });
             });
             std::erase_if(added, [&](const std::string& line) {
-                return Names(line, edit.asked) || Names(line, kOwnValues) ||
+                return Names(line, edit.asked) || Names(line, kOwnValues) || ContainerFact(line) ||
                        std::any_of(was.begin(), was.end(), [&](const std::string& w) { return same(w, line); });
             });
             EXPECT_EQ(lost, std::vector<std::string>());
@@ -219,8 +238,9 @@ namespace {
 // What a clear leaves by design: the file's own facts, what decoding the picture needs (colour
 // profile, JFIF and Adobe segments, the PNG and JPEG 2000 headers, a TIFF's picture directories),
 // a Photoshop file's resources and a PNG's text chunks that are not EXIF, IPTC or XMP.
-constexpr std::string_view kKeptByClear[] = {"[File]", "[ExifTool]", "[JFIF]", "[Composite]", "[ICC", "[Adobe]",
-                                             "[PNG", "[Jpeg2000]", "[Photoshop]", "[IFD0]", "[SubIFD"};
+constexpr std::string_view kKeptByClear[] = {"[File]",      "[ExifTool]",  "[JFIF]",   "[Composite]", "[ICC",
+                                             "[Adobe]",     "[PNG",        "[Jpeg2000]", "[Photoshop]", "[IFD0]",
+                                             "[SubIFD",     "[QuickTime]", "[Meta]",   "[RIFF]"};
 
 bool KeptByClear(const std::string& line)
 {
@@ -244,12 +264,11 @@ TEST(ExifToolSweep, EveryPhotoClearedKeepsItsPixelsAndNothingReadableButWhatDeco
 {
     ScratchFolder folder;
     std::vector<std::string> copies;
-    for (const auto& entry : fs::recursive_directory_iterator(TAGROVE_SAMPLES)) {
-        if (!entry.is_regular_file() || entry.path().string().find("/bad/") != std::string::npos ||
-            entry.path().extension() == ".txt" || entry.path().extension() == ".md")
+    for (const fs::path& sample : SamplePhotos()) {
+        if (sample.string().find("/bad/") != std::string::npos)
             continue;
-        copies.push_back(folder.Path() + "/" + entry.path().filename().string());
-        fs::copy_file(entry.path(), copies.back());
+        copies.push_back(folder.Path() + "/" + sample.filename().string());
+        fs::copy_file(sample, copies.back());
     }
     for (const std::string& copy : copies) {
         const std::string file = fs::path(copy).filename().string();
