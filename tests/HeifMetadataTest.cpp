@@ -57,7 +57,7 @@ Bytes ExifItemData(const std::string& artist)
     return Joined({{0, 0, 0, 0}, TiffWithArtist(artist)});
 }
 
-Bytes PacketBytes(const std::string& title, size_t padding = 0)
+Bytes PacketData(const std::string& title, size_t padding = 0)
 {
     const std::string packet = PacketWithTitle(title, padding);
     return {packet.begin(), packet.end()};
@@ -217,13 +217,13 @@ private:
     bool m_wide;
 };
 
-const Bytes kPictureData = PacketBytes("stand-in for coded picture data");
+const Bytes kPictureData = PacketData("stand-in for coded picture data");
 
 std::vector<FakeItem> PictureWithMetadata(bool exifInIdat = false, size_t exifExtents = 1)
 {
     return {{kPicture, "hvc1", kPictureData},
             {2, "Exif", ExifItemData("Ann Example"), exifInIdat, exifExtents, {kPicture}},
-            {3, "xmp", PacketBytes("Sunset"), false, 1, {kPicture}}};
+            {3, "xmp", PacketData("Sunset"), false, 1, {kPicture}}};
 }
 
 struct LayoutCase {
@@ -247,7 +247,7 @@ std::vector<LayoutCase> LayoutCases()
          {2, 4, 4, 0, 0},
          {{kPicture, "hvc1", kPictureData},
           {70000, "Exif", ExifItemData("Ann Example"), false, 1, {kPicture}},
-          {70001, "xmp", PacketBytes("Sunset"), false, 1, {kPicture}}}},
+          {70001, "xmp", PacketData("Sunset"), false, 1, {kPicture}}}},
     };
 }
 
@@ -265,7 +265,7 @@ Walk WalkOf(const Bytes& file)
         const std::span<const uint8_t> bytes = BoxSpan(file, box);
         walk.boxes[path + "@" + std::to_string(walk.boxes.size())] = Bytes(bytes.begin(), bytes.end());
     };
-    const std::vector<TavBox> top = BoxesIn(file, 0, file.size()).value();
+    const std::vector<TavBox> top = TopBoxes(file).value();
     for (const TavBox& box : top) {
         if (box.type == BoxType("meta")) {
             const std::vector<TavBox> children = ChildBoxes(file, box, 4).value();
@@ -510,6 +510,18 @@ TEST(HeifMetadata, ARemovedItemLeavesNoReferenceOrEntryBehind)
     EXPECT_EQ(ItemData(changed, meta, kPicture), kPictureData);
 }
 
+TEST(HeifMetadata, ARemovalTakesEveryItemAReaderCouldFallBackOn)
+{
+    const Bytes file = FakeHeif({}, {{kPicture, "hvc1", kPictureData},
+                                     {2, "Exif", ExifItemData("Ann Example"), false, 1, {kPicture}},
+                                     {3, "Exif", ExifItemData("Bo Example")},
+                                     {4, "Exif", ExifItemData("Cy Example")}})
+                           .Build();
+    const Bytes changed = HeifWithMetadata(file, {Bytes(), std::nullopt}).value();
+    EXPECT_EQ(ParseHeifMeta(changed).value().infos.size(), 1u);
+    EXPECT_FALSE(HeifMetadataOf(changed).value().exif);
+}
+
 TEST(HeifMetadata, DataBeforeTheMetaBoxStaysWhereItIs)
 {
     const Bytes file = FakeHeif({1, 4, 4, 0, 0, false, true}, {{kPicture, "hvc1", kPictureData}}).Build();
@@ -534,8 +546,7 @@ TEST(HeifMetadata, WritingRefusesWhatItCannotDoSafelyAndSaysWhy)
         TavBmffMetadata change;
         const char* reason;
     } cases[] = {
-        {"two Exif items", FakeHeif({}, twoExif).Build(), {Bytes(), std::nullopt},
-         "the file has more than one Exif item for its picture"},
+        {"two Exif items", FakeHeif({}, twoExif).Build(), grown, "the file has more than one Exif item for its picture"},
         {"a track box after a meta box that grows",
          FakeHeif({.trailing = {"moov"}}, {{kPicture, "hvc1", kPictureData}}).Build(), grown,
          "the file has a 'moov' box, which may point at data that a larger or smaller meta box moves"},
@@ -622,6 +633,8 @@ TEST(HeifMetadata, GarbledStructuresGiveNothing)
         {"an item list that counts more entries than it has", with(meta.iinf.payload + 4, {0x00, 0x09})},
         {"a reference to more items than it names", with(meta.iref->payload + 4 + 8 + 2, {0x00, 0x20})},
         {"a construction method of 5", with(ilocFields + 4 + 2, {0, 5})},
+        // Which would swallow a reference added after it.
+        {"an item reference that reaches to the end of its box", with(meta.iref->payload + 4, {0, 0, 0, 0})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
