@@ -521,7 +521,10 @@ private:
                 size_t at = assembly.dataAt;
                 for (auto before = m_appended.begin(); before != appended; ++before)
                     at += before->data.size();
-                item.extents = {{0, at, appended->data.size()}};
+                // In the base offset when the locations have one: some readers take no other.
+                const bool inBase = locations.baseSize > 0;
+                item.base = inBase ? at : 0;
+                item.extents = {{0, inBase ? 0 : at, appended->data.size()}};
                 continue;
             }
             if (!Contains(m_rewritten, item.id) && !Untouched(item, splices)) {

@@ -345,9 +345,11 @@ TEST(HeifMetadata, TheSamplesReadAsExifToolReadsThem)
         EXPECT_NE(read->xmp->find("Bo Photographer"), std::string::npos);
         EXPECT_TRUE(read->xmp->starts_with("<?xpacket"));
     }
-    const std::optional<TavBmffMetadata> none = HeifMetadataOf(Sample("no-metadata.heic"));
-    ASSERT_TRUE(none);
-    EXPECT_FALSE(none->exif || none->xmp);
+    for (const char* name : {"no-metadata.heic", "no-metadata.avif"}) {
+        const std::optional<TavBmffMetadata> none = HeifMetadataOf(Sample(name));
+        ASSERT_TRUE(none) << name;
+        EXPECT_FALSE(none->exif || none->xmp) << name;
+    }
 }
 
 TEST(HeifMetadata, EveryLayoutOfItemLocationsReads)
@@ -474,7 +476,6 @@ TEST(HeifMetadata, NewItemsDescribeThePrimaryPicture)
           {4, "hvc1", kPictureData},
           {5, "Exif", ExifItemData("Thumb Nail"), false, 1, {4}}}},
         {"32-bit ids", {2, 4, 4, 0, 0}, {{kPicture, "hvc1", kPictureData}, {70000, "hvc1", kPictureData}}},
-        // The new item's offset needs a field, which the locations widen to.
         {"no offset field", {1, 0, 4, 4, 0, true}, {{kPicture, "hvc1", kPictureData}}},
     };
     for (const auto& c : cases) {
@@ -497,6 +498,18 @@ TEST(HeifMetadata, NewItemsDescribeThePrimaryPicture)
             }));
         }
     }
+}
+
+TEST(HeifMetadata, TheItemLocationsWidenWhenTheirFieldsCannotHoldANewPosition)
+{
+    // With no field for offsets or bases, every item lies at the start of the idat.
+    const Bytes file = FakeHeif({1, 0, 4, 0, 0}, {{kPicture, "hvc1", kPictureData, true}}).Build();
+    const TavBmffMetadata added = {TiffWithArtist("Cy Example"), std::nullopt};
+    const Bytes changed = HeifWithMetadata(file, added).value();
+    ExpectReads(changed, added);
+    const TavHeifMeta meta = ParseHeifMeta(changed).value();
+    EXPECT_EQ(meta.locations.offsetSize, 4);
+    EXPECT_EQ(ItemData(changed, meta, kPicture), kPictureData);
 }
 
 TEST(HeifMetadata, ARemovedItemLeavesNoReferenceOrEntryBehind)
@@ -532,6 +545,20 @@ TEST(HeifMetadata, DataBeforeTheMetaBoxStaysWhereItIs)
     EXPECT_EQ(is.Location(kPicture)->base, was.Location(kPicture)->base);
     EXPECT_EQ(is.Location(kPicture)->extents.front().offset, was.Location(kPicture)->extents.front().offset);
     EXPECT_EQ(ItemData(changed, is, kPicture), kPictureData);
+}
+
+TEST(HeifMetadata, AFinalBoxThatReachesToTheEndGetsItsSizeBeforeDataIsAppended)
+{
+    Bytes file = FakeHeif({}, {{kPicture, "hvc1", kPictureData}}).Build();
+    const TavBox mdat = TopBoxes(file).value().back();
+    std::fill_n(file.begin() + static_cast<long>(mdat.start), 4, 0);
+    const TavBmffMetadata added = Changes()[1].metadata;
+    const Bytes changed = HeifWithMetadata(file, added).value();
+    ExpectReads(changed, added);
+    const std::vector<TavBox> top = TopBoxes(changed).value();
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(CTavFieldReader(BoxSpan(changed, top[2])).Read(4), mdat.end - mdat.start);
+    EXPECT_EQ(ItemData(changed, ParseHeifMeta(changed).value(), kPicture), kPictureData);
 }
 
 TEST(HeifMetadata, WritingRefusesWhatItCannotDoSafelyAndSaysWhy)
@@ -596,7 +623,7 @@ TEST(HeifMetadata, ACompressedXmpItemCanStillBeRemoved)
 
 TEST(HeifMetadata, ACutFileGivesNothing)
 {
-    for (const char* name : {"photo.heic", "photo.avif", "exiftool.heic", "no-metadata.heic"}) {
+    for (const char* name : {"photo.heic", "photo.avif", "exiftool.heic", "no-metadata.heic", "no-metadata.avif"}) {
         const Bytes file = Sample(name);
         for (size_t size = 0; size < file.size(); ++size) {
             const std::span<const uint8_t> cut(file.data(), size);
@@ -658,6 +685,7 @@ TEST(HeifMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
         {"photo.avif", Changes()},
         {"exiftool.heic", Changes()},
         {"no-metadata.heic", additions},
+        {"no-metadata.avif", additions},
     };
     for (const auto& [sample, changes] : samples) {
         const Bytes file = Sample(sample);
