@@ -65,6 +65,7 @@ Bytes PacketData(const std::string& title, size_t padding = 0)
 
 struct FakeItem {
     uint32_t id;
+    // An item type, or "xmp" for a MIME item of XMP.
     std::string type;
     Bytes data;
     bool inIdat = false;
@@ -155,9 +156,10 @@ private:
             Put(infe, 0, 2);
             Put(infe, item.type == "xmp" ? "mime" : item.type);
             Put(infe, 0, 1);
-            if (item.type == "xmp")
-                infe = Joined({infe, {'a', 'p', 'p', 'l', 'i', 'c', 'a', 't', 'i', 'o', 'n', '/', 'r', 'd', 'f', '+',
-                                      'x', 'm', 'l', 0}});
+            if (item.type == "xmp") {
+                Put(infe, "application/rdf+xml");
+                Put(infe, 0, 1);
+            }
             iinf = Joined({iinf, FullBox("infe", m_wide ? 3 : 2, infe)});
             if (item.describes.empty())
                 continue;
