@@ -238,7 +238,7 @@ private:
 
     static Bytes DataOf(Kind kind, std::span<const uint8_t> old, std::span<const uint8_t> content)
     {
-        return kind == Kind::Exif ? ExifData(old, content) : Bytes(content.begin(), content.end());
+        return kind == Kind::Exif ? ExifPayload(old, content) : Bytes(content.begin(), content.end());
     }
 
     TavItemLocation* LocationOf(uint32_t id)

@@ -31,7 +31,7 @@ std::optional<size_t> ExifTiffStart(std::span<const uint8_t> data)
     return 4 + static_cast<size_t>(offset);
 }
 
-std::vector<uint8_t> ExifData(std::span<const uint8_t> old, std::span<const uint8_t> tiff)
+std::vector<uint8_t> ExifPayload(std::span<const uint8_t> old, std::span<const uint8_t> tiff)
 {
     std::vector<uint8_t> data(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(ExifTiffStart(old).value_or(0)));
     if (data.empty())

@@ -33,7 +33,7 @@ std::optional<size_t> ExifTiffStart(std::span<const uint8_t> data);
 
 // The data of an Exif item or box for the TIFF structure, with the head of the old data when that
 // parses (its offset, and what the offset skips), else an offset of 0.
-std::vector<uint8_t> ExifData(std::span<const uint8_t> old, std::span<const uint8_t> tiff);
+std::vector<uint8_t> ExifPayload(std::span<const uint8_t> old, std::span<const uint8_t> tiff);
 
 constexpr uint32_t BoxType(std::string_view name)
 {

@@ -83,7 +83,7 @@ bool Change(std::span<const uint8_t> file, const std::vector<TavBox>& boxes, Kin
         return Refuse(reason, "the file keeps what rebuilding its original JPEG takes, which a change of its "
                               "metadata would break");
     const std::span<const uint8_t> old = found.empty() ? std::span<const uint8_t>() : PayloadOf(file, found.front());
-    const Bytes box = MakeBox(kind.type, kind.type == kExif.type ? ExifData(old, content)
+    const Bytes box = MakeBox(kind.type, kind.type == kExif.type ? ExifPayload(old, content)
                                                                   : Bytes(content.begin(), content.end()));
     if (!found.empty()) {
         splices.Replace(found.front().start, found.front().end - found.front().start, content.empty() ? Bytes() : box);
