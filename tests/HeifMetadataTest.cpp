@@ -676,8 +676,9 @@ TEST(HeifMetadata, GarbledStructuresGiveNothing)
 
 TEST(HeifMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
 {
-    if (!HaveTool("heif-convert") || !HaveTool("exiftool") || !HaveTool("compare"))
-        GTEST_SKIP() << "needs heif-convert, exiftool and ImageMagick's compare (libheif-examples, "
+    const std::string decoder = HeifDecoder();
+    if (decoder.empty() || !HaveTool("exiftool") || !HaveTool("compare"))
+        GTEST_SKIP() << "needs heif-dec or heif-convert, exiftool and ImageMagick's compare (libheif-examples, "
                         "libimage-exiftool-perl, imagemagick)";
     ScratchFolder scratch;
     const std::vector<Change> additions = {{"both added", Changes()[0].metadata},
@@ -692,8 +693,11 @@ TEST(HeifMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
     for (const auto& [sample, changes] : samples) {
         const Bytes file = Sample(sample);
         const std::string original = scratch.Write(sample, TextOf(file));
-        const std::string picture = Decoded("heif-convert", original);
-        ASSERT_FALSE(picture.empty()) << sample;
+        const std::string picture = Decoded(decoder, original);
+        if (picture.empty())
+            GTEST_SKIP() << decoder << " cannot decode " << sample
+                         << " here: libheif's plugins for HEVC and AV1 (libheif-plugin-libde265, "
+                            "libheif-plugin-dav1d) are missing";
         const ExifToolReading was = ReadWithExifTool(original);
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(sample) + ", " + change.name);
@@ -705,7 +709,7 @@ TEST(HeifMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
             EXPECT_EQ(Holds(*changed, "Ann Example"), !change.metadata.exif);
             EXPECT_EQ(Holds(*changed, "Bo Photographer"), !change.metadata.xmp);
             const std::string path = scratch.Write(std::string(change.name) + " " + sample, TextOf(*changed));
-            EXPECT_TRUE(SamePixels(picture, Decoded("heif-convert", path)));
+            EXPECT_TRUE(SamePixels(picture, Decoded(decoder, path)));
             ExpectExifToolReads(was, ReadWithExifTool(path), change.metadata);
         }
     }

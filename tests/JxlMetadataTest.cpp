@@ -283,7 +283,7 @@ TEST(JxlMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
     for (const auto& [name, file, changes] : samples) {
         const std::string original = scratch.Write(name, TextOf(file));
         const std::string picture = Decoded("djxl", original);
-        ASSERT_FALSE(picture.empty()) << name;
+        ASSERT_FALSE(picture.empty()) << "djxl cannot decode " << name;
         const ExifToolReading was = ReadWithExifTool(original);
         for (const Change& change : changes) {
             SCOPED_TRACE(name + ", " + change.name);
