@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace TAVLib {
@@ -13,7 +14,8 @@ namespace TAVLib {
 class CTavSplices {
 public:
     // Bytes taking the place of [at, at + length) of the file; with a length of 0, put before the
-    // byte at, after any replacement that ends there and before any that starts there.
+    // byte at, after any replacement that ends there and before any that starts there, and after
+    // what was put there before.
     void Replace(size_t at, size_t length, std::vector<uint8_t> bytes);
     void Insert(size_t at, std::vector<uint8_t> bytes) { Replace(at, 0, std::move(bytes)); }
     void Zero(size_t at, size_t length) { Replace(at, length, std::vector<uint8_t>(length)); }

@@ -18,13 +18,6 @@ size_t IdSize(const TavItemLocations& locations)
     return locations.header.version < 2 ? 2 : 4;
 }
 
-bool Fail(std::string* reason, const char* why)
-{
-    if (reason)
-        *reason = why;
-    return false;
-}
-
 std::optional<TavItemInfo> ParseItemInfo(std::span<const uint8_t> file, const TavBox& infe)
 {
     const std::optional<TavFullBoxHeader> header = FullBoxHeaderOf(file, infe);
@@ -143,17 +136,17 @@ bool ParseMetaChildren(std::span<const uint8_t> file, const std::vector<TavBox>&
 {
     for (const char* once : {"pitm", "iinf", "iloc", "iref", "idat", "iprp", "grpl"}) {
         if (CountBoxes(children, BoxType(once)) > 1)
-            return Fail(reason, "the meta box has two boxes of a kind there must be one of");
+            return Refuse(reason, "the meta box has two boxes of a kind there must be one of");
     }
     const TavBox* iinf = FindBox(children, BoxType("iinf"));
     const TavBox* iloc = FindBox(children, BoxType("iloc"));
     if (!iinf || !iloc)
-        return Fail(reason, "the meta box lists no items");
+        return Refuse(reason, "the meta box lists no items");
     meta.iinf = *iinf;
     meta.iloc = *iloc;
     std::optional<TavItemLocations> locations = ParseItemLocations(PayloadOf(file, *iloc));
     if (!locations)
-        return Fail(reason, "the item locations do not parse");
+        return Refuse(reason, "the item locations do not parse");
     meta.locations = std::move(*locations);
     if (const TavBox* iref = FindBox(children, BoxType("iref")))
         meta.iref = *iref;
@@ -165,7 +158,7 @@ bool ParseMetaChildren(std::span<const uint8_t> file, const std::vector<TavBox>&
     if (!ParseItemInfos(file, meta) || (meta.iref && !ParseItemReferences(file, meta)) ||
         (pitm && !ParsePrimaryItem(file, *pitm, meta)) || (iprp && !ParsePropertyAssociations(file, *iprp, meta)) ||
         (grpl && !ParseEntityGroups(file, *grpl, meta)))
-        return Fail(reason, "the meta box does not parse");
+        return Refuse(reason, "the meta box does not parse");
     return true;
 }
 
@@ -273,21 +266,21 @@ const TavItemLocation* TavHeifMeta::Location(uint32_t id) const
 
 std::optional<TavHeifMeta> ParseHeifMeta(std::span<const uint8_t> file, std::string* reason)
 {
-    const std::optional<std::vector<TavBox>> top = BoxesIn(file, 0, file.size());
+    const std::optional<std::vector<TavBox>> top = TopBoxes(file);
     if (!top) {
-        Fail(reason, "the file's boxes do not parse");
+        Refuse(reason, "the file's boxes do not parse");
         return std::nullopt;
     }
     const size_t metas = CountBoxes(*top, BoxType("meta"));
     if (metas != 1) {
-        Fail(reason, metas == 0 ? "the file has no meta box at its top" : "the file has two meta boxes");
+        Refuse(reason, metas == 0 ? "the file has no meta box at its top" : "the file has two meta boxes");
         return std::nullopt;
     }
     TavHeifMeta meta{};
     meta.meta = *FindBox(*top, BoxType("meta"));
     const std::optional<std::vector<TavBox>> children = ChildBoxes(file, meta.meta, 4);
     if (!children) {
-        Fail(reason, "the meta box does not parse");
+        Refuse(reason, "the meta box does not parse");
         return std::nullopt;
     }
     if (!ParseMetaChildren(file, *children, meta, reason))

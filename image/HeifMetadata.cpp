@@ -41,19 +41,19 @@ bool Contains(const std::vector<uint32_t>& ids, uint32_t id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-bool Refuse(std::string* reason, std::string why)
-{
-    if (reason)
-        *reason = std::move(why);
-    return false;
-}
 
-// The items of the kind that describe the primary picture: those a cdsc reference ties to it, or
-// else those that no cdsc reference ties to anything.
-std::vector<uint32_t> MetadataItems(const TavHeifMeta& meta, Kind kind)
-{
+// The items of the kind that may describe the primary picture: those a cdsc reference ties to it,
+// and those that no cdsc reference ties to anything, which readers take when there are none of the first.
+struct MetadataItems {
     std::vector<uint32_t> tied;
     std::vector<uint32_t> loose;
+
+    const std::vector<uint32_t>& Read() const { return tied.empty() ? loose : tied; }
+};
+
+MetadataItems MetadataItemsOf(const TavHeifMeta& meta, Kind kind)
+{
+    MetadataItems items;
     for (const TavItemInfo& info : meta.infos) {
         if (!IsOfKind(info, kind))
             continue;
@@ -66,11 +66,11 @@ std::vector<uint32_t> MetadataItems(const TavHeifMeta& meta, Kind kind)
             }
         }
         if (describesPrimary)
-            tied.push_back(info.id);
+            items.tied.push_back(info.id);
         else if (!describes)
-            loose.push_back(info.id);
+            items.loose.push_back(info.id);
     }
-    return tied.empty() ? loose : tied;
+    return items;
 }
 
 // Why the item's data cannot be taken as plain bytes, if it cannot.
@@ -137,34 +137,59 @@ bool Widen(TavItemLocations& locations, const TavItemLocations& placed)
     return widened;
 }
 
+// The value moved by the shift, unless that takes it below 0.
+std::optional<uint64_t> Shifted(uint64_t value, std::ptrdiff_t shift)
+{
+    if (shift < 0 && value < static_cast<uint64_t>(-shift))
+        return std::nullopt;
+    return value + static_cast<uint64_t>(shift);
+}
+
+// The largest id the file names anywhere, even one that no item has.
+uint32_t LargestId(const TavHeifMeta& meta)
+{
+    std::vector<uint32_t> ids = meta.groupIds;
+    ids.insert(ids.end(), meta.itemsWithProperties.begin(), meta.itemsWithProperties.end());
+    ids.push_back(meta.primary.value_or(0));
+    for (const TavItemInfo& info : meta.infos)
+        ids.push_back(info.id);
+    for (const TavItemLocation& location : meta.locations.items)
+        ids.push_back(location.id);
+    for (const TavItemReference& reference : meta.references) {
+        ids.push_back(reference.from);
+        ids.insert(ids.end(), reference.to.begin(), reference.to.end());
+    }
+    return *std::max_element(ids.begin(), ids.end());
+}
+
 // A change of the metadata items, made as splices of the file.
 class HeifEdit {
 public:
     HeifEdit(std::span<const uint8_t> file, const TavHeifMeta& meta)
-        : m_file(file), m_meta(meta), m_top(*BoxesIn(file, 0, file.size())), m_locations(meta.locations)
+        : m_file(file), m_meta(meta), m_top(*TopBoxes(file)), m_locations(meta.locations),
+          m_nextId(LargestId(meta) + 1)
     {
-        m_nextId = meta.primary.value_or(0);
-        for (const TavItemInfo& info : meta.infos)
-            m_nextId = std::max(m_nextId, info.id);
-        for (const TavItemLocation& location : meta.locations.items)
-            m_nextId = std::max(m_nextId, location.id);
-        for (uint32_t id : meta.groupIds)
-            m_nextId = std::max(m_nextId, id);
-        ++m_nextId;
     }
 
     bool Change(Kind kind, std::span<const uint8_t> content, std::string* reason)
     {
-        const std::vector<uint32_t> items = MetadataItems(m_meta, kind);
+        const MetadataItems candidates = MetadataItemsOf(m_meta, kind);
+        // All of them go, so that no reader falls back on one that is left.
+        if (content.empty()) {
+            for (const std::vector<uint32_t>* ids : {&candidates.tied, &candidates.loose}) {
+                if (!std::all_of(ids->begin(), ids->end(), [&](uint32_t id) { return Remove(id, kind, reason); }))
+                    return false;
+            }
+            return true;
+        }
+        const std::vector<uint32_t>& items = candidates.Read();
         if (items.size() > 1)
             return Refuse(reason, "the file has more than one " + NameOf(kind) + " item for its picture");
         if (items.empty())
-            return content.empty() || Add(kind, DataOf(kind, {}, content), reason);
-        if (content.empty())
-            return Remove(items.front(), kind, reason);
+            return Add(kind, DataOf(kind, {}, content), reason);
         if (const std::optional<std::string> why = Unreadable(m_file, m_meta, items.front(), kind))
             return Refuse(reason, *why);
-        return Replace(items.front(), DataOf(kind, *ItemData(m_file, m_meta, items.front()), content));
+        return Replace(items.front(), kind, DataOf(kind, *ItemData(m_file, m_meta, items.front()), content), reason);
     }
 
     std::optional<Bytes> Finish(std::string* reason) const
@@ -213,7 +238,7 @@ private:
 
     static Bytes DataOf(Kind kind, std::span<const uint8_t> old, std::span<const uint8_t> content)
     {
-        return kind == Kind::Exif ? ExifData(old, content) : Bytes(content.begin(), content.end());
+        return kind == Kind::Exif ? ExifPayload(old, content) : Bytes(content.begin(), content.end());
     }
 
     TavItemLocation* LocationOf(uint32_t id)
@@ -223,18 +248,47 @@ private:
         return found == m_locations.items.end() ? nullptr : &*found;
     }
 
+    // Where the item's data lies, when all of it is in the payload of an mdat or idat box, which is
+    // no structure that writing there could break.
+    std::optional<std::vector<TavFileRange>> WritableRanges(uint32_t id, Kind kind, std::string* reason) const
+    {
+        const TavItemLocation* location = m_meta.Location(id);
+        std::optional<std::vector<TavFileRange>> ranges =
+            location ? ItemRanges(m_file, m_meta, *location) : std::vector<TavFileRange>();
+        if (!ranges) {
+            Refuse(reason, "the " + NameOf(kind) + " item's data is not all in the file");
+            return std::nullopt;
+        }
+        std::vector<TavBox> holders = m_top;
+        if (m_meta.idat)
+            holders.push_back(*m_meta.idat);
+        const auto held = [&holders](const TavFileRange& range) {
+            return std::any_of(holders.begin(), holders.end(), [&range](const TavBox& box) {
+                return (box.type == BoxType("mdat") || box.type == BoxType("idat")) && range.begin >= box.payload &&
+                       range.end <= box.end;
+            });
+        };
+        if (!std::all_of(ranges->begin(), ranges->end(), held)) {
+            Refuse(reason, "the " + NameOf(kind) + " item's data lies outside the boxes that hold data");
+            return std::nullopt;
+        }
+        return ranges;
+    }
+
     // In the old place when it fits there, with the extents cut to what the data fills; at the end
     // of the file when not.
-    bool Replace(uint32_t id, const Bytes& data)
+    bool Replace(uint32_t id, Kind kind, const Bytes& data, std::string* reason)
     {
+        const std::optional<std::vector<TavFileRange>> ranges = WritableRanges(id, kind, reason);
+        if (!ranges)
+            return false;
         TavItemLocation& location = *LocationOf(id);
-        const std::vector<TavFileRange> ranges = *ItemRanges(m_file, m_meta, location);
         m_rewritten.push_back(id);
         size_t room = 0;
-        for (const TavFileRange& range : ranges)
+        for (const TavFileRange& range : *ranges)
             room += range.end - range.begin;
         if (data.size() > room) {
-            for (const TavFileRange& range : ranges)
+            for (const TavFileRange& range : *ranges)
                 m_data.Zero(range.begin, range.end - range.begin);
             location = {id, TavItemConstruction::FileOffset, 0, 0, {{0, 0, data.size()}}};
             m_appended.push_back({id, data});
@@ -242,13 +296,13 @@ private:
         }
         std::vector<TavItemExtent> filled;
         size_t written = 0;
-        for (size_t i = 0; i < ranges.size(); ++i) {
-            const size_t size = ranges[i].end - ranges[i].begin;
+        for (size_t i = 0; i < ranges->size(); ++i) {
+            const size_t size = (*ranges)[i].end - (*ranges)[i].begin;
             const size_t taken = std::min(size, data.size() - written);
             Bytes bytes(data.begin() + static_cast<std::ptrdiff_t>(written),
                         data.begin() + static_cast<std::ptrdiff_t>(written + taken));
             bytes.resize(size);
-            m_data.Replace(ranges[i].begin, size, std::move(bytes));
+            m_data.Replace((*ranges)[i].begin, size, std::move(bytes));
             if (taken > 0)
                 filled.push_back({location.extents[i].index, location.extents[i].offset, taken});
             written += taken;
@@ -259,13 +313,13 @@ private:
 
     bool Remove(uint32_t id, Kind kind, std::string* reason)
     {
-        if (Contains(m_meta.itemsWithProperties, id) || Contains(m_meta.groupIds, id) || m_meta.primary == id)
+        const bool referred = std::any_of(m_meta.references.begin(), m_meta.references.end(),
+                                          [id](const TavItemReference& r) { return r.from != id && Contains(r.to, id); });
+        if (referred || Contains(m_meta.itemsWithProperties, id) || Contains(m_meta.groupIds, id) || m_meta.primary == id)
             return Refuse(reason, "other boxes of the file refer to its " + NameOf(kind) + " item");
-        const TavItemLocation* location = LocationOf(id);
-        const std::optional<std::vector<TavFileRange>> ranges =
-            location ? ItemRanges(m_file, m_meta, *location) : std::vector<TavFileRange>();
+        const std::optional<std::vector<TavFileRange>> ranges = WritableRanges(id, kind, reason);
         if (!ranges)
-            return Refuse(reason, "the " + NameOf(kind) + " item's data is not all in the file");
+            return false;
         for (const TavFileRange& range : *ranges)
             m_data.Zero(range.begin, range.end - range.begin);
         std::erase_if(m_locations.items, [id](const TavItemLocation& item) { return item.id == id; });
@@ -324,7 +378,8 @@ private:
         return true;
     }
 
-    // The references without the removed items, and those of the new items to the primary picture.
+    // The references without those of the removed items (which nothing refers to), and with those of
+    // the new items to the primary picture.
     bool ReplaceReferences(CTavSplices& splices, std::string* reason) const
     {
         if (m_removed.empty() && m_describing.empty())
@@ -337,14 +392,10 @@ private:
         const size_t idSize = header.version == 0 ? 2 : 4;
         Bytes body;
         for (const TavItemReference& reference : m_meta.references) {
-            std::vector<uint32_t> to = reference.to;
-            std::erase_if(to, [this](uint32_t id) { return Contains(m_removed, id); });
-            if (Contains(m_removed, reference.from) || to.empty())
-                continue;
-            const std::span<const uint8_t> old = BoxSpan(m_file, reference.box);
-            const Bytes box = to.size() == reference.to.size() ? Bytes(old.begin(), old.end())
-                                                               : ReferenceBox(reference.type, reference.from, to, idSize);
-            body.insert(body.end(), box.begin(), box.end());
+            if (!Contains(m_removed, reference.from)) {
+                const std::span<const uint8_t> box = BoxSpan(m_file, reference.box);
+                body.insert(body.end(), box.begin(), box.end());
+            }
         }
         for (uint32_t id : m_describing) {
             if (wide && idSize == 2)
@@ -356,7 +407,7 @@ private:
         if (!m_meta.iref && !body.empty())
             splices.Insert(m_meta.meta.end, iref);
         else if (m_meta.iref)
-            // References to nothing say nothing: the box goes with the last of them.
+            // A box without references says nothing: it goes with the last of them.
             splices.Replace(m_meta.iref->start, m_meta.iref->end - m_meta.iref->start, body.empty() ? Bytes() : iref);
         return true;
     }
@@ -429,8 +480,8 @@ private:
         });
     }
 
-    // The item's offsets where its data lands after the changes: its base moves when it has one,
-    // else each extent.
+    // The item's offsets where its data lands after the changes: its base moves when it has one and
+    // can, else each extent.
     bool Move(TavItemLocation& item, const CTavSplices& splices, std::ptrdiff_t metaGrowth) const
     {
         // Data in another file stays where it is; but a reference can name this very file.
@@ -443,16 +494,19 @@ private:
                 return false;
             shifts.push_back(static_cast<std::ptrdiff_t>(splices.Moved(range->begin) - range->begin));
         }
-        if (std::all_of(shifts.begin(), shifts.end(), [](std::ptrdiff_t shift) { return shift == 0; }))
+        const bool together = std::adjacent_find(shifts.begin(), shifts.end(), std::not_equal_to<>()) == shifts.end();
+        if (shifts.empty() || (together && shifts.front() == 0))
             return true;
-        if (item.base != 0) {
-            if (std::adjacent_find(shifts.begin(), shifts.end(), std::not_equal_to<>()) != shifts.end())
-                return false;
-            item.base += static_cast<uint64_t>(shifts.front());
+        if (const std::optional<uint64_t> base = Shifted(item.base, shifts.front()); item.base != 0 && together && base) {
+            item.base = *base;
             return true;
         }
-        for (size_t i = 0; i < shifts.size(); ++i)
-            item.extents[i].offset += static_cast<uint64_t>(shifts[i]);
+        for (size_t i = 0; i < shifts.size(); ++i) {
+            const std::optional<uint64_t> offset = Shifted(item.extents[i].offset, shifts[i]);
+            if (!offset)
+                return false;
+            item.extents[i].offset = *offset;
+        }
         return true;
     }
 
@@ -467,7 +521,10 @@ private:
                 size_t at = assembly.dataAt;
                 for (auto before = m_appended.begin(); before != appended; ++before)
                     at += before->data.size();
-                item.extents = {{0, at, appended->data.size()}};
+                // In the base offset when the locations have one: some readers take no other.
+                const bool inBase = locations.baseSize > 0;
+                item.base = inBase ? at : 0;
+                item.extents = {{0, inBase ? 0 : at, appended->data.size()}};
                 continue;
             }
             if (!Contains(m_rewritten, item.id) && !Untouched(item, splices)) {
@@ -507,13 +564,9 @@ private:
     std::vector<Appended> m_appended;
     std::vector<uint32_t> m_describing;
     std::vector<Bytes> m_newInfos;
-    uint32_t m_nextId = 0;
+    uint32_t m_nextId;
 };
 
-std::span<const uint8_t> BytesOfText(const std::string& text)
-{
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
 
 } // namespace
 
@@ -524,7 +577,7 @@ std::optional<TavBmffMetadata> HeifMetadataOf(std::span<const uint8_t> file, std
         return std::nullopt;
     TavBmffMetadata metadata;
     for (Kind kind : {Kind::Exif, Kind::Xmp}) {
-        const std::vector<uint32_t> items = MetadataItems(*meta, kind);
+        const std::vector<uint32_t> items = MetadataItemsOf(*meta, kind).Read();
         if (items.empty())
             continue;
         if (const std::optional<std::string> why = Unreadable(file, *meta, items.front(), kind)) {
@@ -562,7 +615,7 @@ std::optional<std::vector<uint8_t>> HeifWithMetadata(std::span<const uint8_t> fi
     }
     HeifEdit edit(file, *meta);
     if ((changes.exif && !edit.Change(Kind::Exif, *changes.exif, reason)) ||
-        (changes.xmp && !edit.Change(Kind::Xmp, BytesOfText(*changes.xmp), reason)))
+        (changes.xmp && !edit.Change(Kind::Xmp, PacketBytes(*changes.xmp), reason)))
         return std::nullopt;
     return edit.Finish(reason);
 }

@@ -10,6 +10,18 @@ constexpr size_t kUuidSize = 16;
 
 } // namespace
 
+std::span<const uint8_t> PacketBytes(const std::string& packet)
+{
+    return {reinterpret_cast<const uint8_t*>(packet.data()), packet.size()};
+}
+
+bool Refuse(std::string* reason, std::string why)
+{
+    if (reason)
+        *reason = std::move(why);
+    return false;
+}
+
 std::optional<size_t> ExifTiffStart(std::span<const uint8_t> data)
 {
     CTavFieldReader reader(data);
@@ -19,7 +31,7 @@ std::optional<size_t> ExifTiffStart(std::span<const uint8_t> data)
     return 4 + static_cast<size_t>(offset);
 }
 
-std::vector<uint8_t> ExifData(std::span<const uint8_t> old, std::span<const uint8_t> tiff)
+std::vector<uint8_t> ExifPayload(std::span<const uint8_t> old, std::span<const uint8_t> tiff)
 {
     std::vector<uint8_t> data(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(ExifTiffStart(old).value_or(0)));
     if (data.empty())
@@ -36,7 +48,10 @@ std::string BoxName(uint32_t type)
     return name;
 }
 
-std::optional<std::vector<TavBox>> BoxesIn(std::span<const uint8_t> file, size_t begin, size_t end)
+namespace {
+
+// Only a box at the top of the file may reach to the end with a size of 0.
+std::optional<std::vector<TavBox>> Boxes(std::span<const uint8_t> file, size_t begin, size_t end, bool top)
 {
     if (begin > end || end > file.size())
         return std::nullopt;
@@ -47,7 +62,7 @@ std::optional<std::vector<TavBox>> BoxesIn(std::span<const uint8_t> file, size_t
         const uint32_t type = static_cast<uint32_t>(header.Read(4));
         if (size == 1)
             size = header.Read(8);
-        else if (size == 0)
+        else if (size == 0 && top)
             size = end - pos;
         if (type == BoxType("uuid"))
             header.Skip(kUuidSize);
@@ -59,11 +74,18 @@ std::optional<std::vector<TavBox>> BoxesIn(std::span<const uint8_t> file, size_t
     return boxes;
 }
 
+} // namespace
+
+std::optional<std::vector<TavBox>> TopBoxes(std::span<const uint8_t> file)
+{
+    return Boxes(file, 0, file.size(), true);
+}
+
 std::optional<std::vector<TavBox>> ChildBoxes(std::span<const uint8_t> file, const TavBox& parent, size_t skip)
 {
     if (parent.end - parent.payload < skip)
         return std::nullopt;
-    return BoxesIn(file, parent.payload + skip, parent.end);
+    return Boxes(file, parent.payload + skip, parent.end, false);
 }
 
 const TavBox* FindBox(const std::vector<TavBox>& boxes, uint32_t type)

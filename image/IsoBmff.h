@@ -20,13 +20,20 @@ struct TavBmffMetadata {
     std::optional<std::string> xmp;
 };
 
+// The bytes of the packet, to write.
+std::span<const uint8_t> PacketBytes(const std::string& packet);
+
+// Says why where the caller asks for it, and gives false: how the readers and writers of these files
+// refuse.
+bool Refuse(std::string* reason, std::string why);
+
 // Where the TIFF header starts in the data of an Exif item or box: past a 4-byte offset to it, which
 // may skip an "Exif\0\0" header. Nothing when it points past the data.
 std::optional<size_t> ExifTiffStart(std::span<const uint8_t> data);
 
 // The data of an Exif item or box for the TIFF structure, with the head of the old data when that
 // parses (its offset, and what the offset skips), else an offset of 0.
-std::vector<uint8_t> ExifData(std::span<const uint8_t> old, std::span<const uint8_t> tiff);
+std::vector<uint8_t> ExifPayload(std::span<const uint8_t> old, std::span<const uint8_t> tiff);
 
 constexpr uint32_t BoxType(std::string_view name)
 {
@@ -49,11 +56,13 @@ struct TavBox {
     size_t end;
 };
 
-// The boxes that fill [begin, end) of the file, or nothing when one of them does not fit there. A
-// box of size 0 reaches to end.
-std::optional<std::vector<TavBox>> BoxesIn(std::span<const uint8_t> file, size_t begin, size_t end);
+// The boxes at the top of the file, or nothing when one of them does not fit it. A box of size 0
+// reaches to its end.
+std::optional<std::vector<TavBox>> TopBoxes(std::span<const uint8_t> file);
 
-// The boxes inside a box, past the first skip bytes of its payload (4 for a full box's version and flags).
+// The boxes inside a box, past the first skip bytes of its payload (4 for a full box's version and
+// flags); nothing when one of them does not fit there or has a size of 0, which only the last box of
+// a file may have.
 std::optional<std::vector<TavBox>> ChildBoxes(std::span<const uint8_t> file, const TavBox& parent, size_t skip = 0);
 
 // The first of the type, if any.

@@ -78,17 +78,27 @@ inline bool HaveTool(const std::string& tool)
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The PNG the decoder ("heif-convert", "djxl") makes of the file, beside it; empty when it fails.
+// libheif's decoding tool: heif-dec from libheif 1.17 on, heif-convert before; empty without either.
+inline std::string HeifDecoder()
+{
+    return HaveTool("heif-dec") ? "heif-dec" : HaveTool("heif-convert") ? "heif-convert" : "";
+}
+
+// The PNG the decoder (HeifDecoder(), "djxl") makes of the file, beside it; empty when it fails, as it
+// does without the plugin for the file's codec.
 inline std::string Decoded(const std::string& decoder, const std::string& file)
 {
     const std::string png = file + ".png";
     return std::system((decoder + " '" + file + "' '" + png + "' >/dev/null 2>&1").c_str()) == 0 ? png : "";
 }
 
-// Whether two pictures have the same pixels, by ImageMagick.
+// Whether two pictures have the same pixels: ImageMagick counts no pixel that differs ("0", or "0 (0)"
+// from ImageMagick 7).
 inline bool SamePixels(const std::string& a, const std::string& b)
 {
-    return OutputOf("compare -metric AE '" + a + "' '" + b + "' null: 2>&1") == "0";
+    std::istringstream count(OutputOf("compare -metric AE '" + a + "' '" + b + "' null: 2>&1"));
+    double differing = -1;
+    return count >> differing && differing == 0;
 }
 
 // ExifTool's reading: "Group:Tag" to value, and its warnings.

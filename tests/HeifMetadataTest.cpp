@@ -57,7 +57,7 @@ Bytes ExifItemData(const std::string& artist)
     return Joined({{0, 0, 0, 0}, TiffWithArtist(artist)});
 }
 
-Bytes PacketBytes(const std::string& title, size_t padding = 0)
+Bytes PacketData(const std::string& title, size_t padding = 0)
 {
     const std::string packet = PacketWithTitle(title, padding);
     return {packet.begin(), packet.end()};
@@ -65,6 +65,7 @@ Bytes PacketBytes(const std::string& title, size_t padding = 0)
 
 struct FakeItem {
     uint32_t id;
+    // An item type, or "xmp" for a MIME item of XMP.
     std::string type;
     Bytes data;
     bool inIdat = false;
@@ -155,9 +156,10 @@ private:
             Put(infe, 0, 2);
             Put(infe, item.type == "xmp" ? "mime" : item.type);
             Put(infe, 0, 1);
-            if (item.type == "xmp")
-                infe = Joined({infe, {'a', 'p', 'p', 'l', 'i', 'c', 'a', 't', 'i', 'o', 'n', '/', 'r', 'd', 'f', '+',
-                                      'x', 'm', 'l', 0}});
+            if (item.type == "xmp") {
+                Put(infe, "application/rdf+xml");
+                Put(infe, 0, 1);
+            }
             iinf = Joined({iinf, FullBox("infe", m_wide ? 3 : 2, infe)});
             if (item.describes.empty())
                 continue;
@@ -217,13 +219,13 @@ private:
     bool m_wide;
 };
 
-const Bytes kPictureData = PacketBytes("stand-in for coded picture data");
+const Bytes kPictureData = PacketData("stand-in for coded picture data");
 
 std::vector<FakeItem> PictureWithMetadata(bool exifInIdat = false, size_t exifExtents = 1)
 {
     return {{kPicture, "hvc1", kPictureData},
             {2, "Exif", ExifItemData("Ann Example"), exifInIdat, exifExtents, {kPicture}},
-            {3, "xmp", PacketBytes("Sunset"), false, 1, {kPicture}}};
+            {3, "xmp", PacketData("Sunset"), false, 1, {kPicture}}};
 }
 
 struct LayoutCase {
@@ -247,7 +249,7 @@ std::vector<LayoutCase> LayoutCases()
          {2, 4, 4, 0, 0},
          {{kPicture, "hvc1", kPictureData},
           {70000, "Exif", ExifItemData("Ann Example"), false, 1, {kPicture}},
-          {70001, "xmp", PacketBytes("Sunset"), false, 1, {kPicture}}}},
+          {70001, "xmp", PacketData("Sunset"), false, 1, {kPicture}}}},
     };
 }
 
@@ -265,7 +267,7 @@ Walk WalkOf(const Bytes& file)
         const std::span<const uint8_t> bytes = BoxSpan(file, box);
         walk.boxes[path + "@" + std::to_string(walk.boxes.size())] = Bytes(bytes.begin(), bytes.end());
     };
-    const std::vector<TavBox> top = BoxesIn(file, 0, file.size()).value();
+    const std::vector<TavBox> top = TopBoxes(file).value();
     for (const TavBox& box : top) {
         if (box.type == BoxType("meta")) {
             const std::vector<TavBox> children = ChildBoxes(file, box, 4).value();
@@ -345,9 +347,11 @@ TEST(HeifMetadata, TheSamplesReadAsExifToolReadsThem)
         EXPECT_NE(read->xmp->find("Bo Photographer"), std::string::npos);
         EXPECT_TRUE(read->xmp->starts_with("<?xpacket"));
     }
-    const std::optional<TavBmffMetadata> none = HeifMetadataOf(Sample("no-metadata.heic"));
-    ASSERT_TRUE(none);
-    EXPECT_FALSE(none->exif || none->xmp);
+    for (const char* name : {"no-metadata.heic", "no-metadata.avif"}) {
+        const std::optional<TavBmffMetadata> none = HeifMetadataOf(Sample(name));
+        ASSERT_TRUE(none) << name;
+        EXPECT_FALSE(none->exif || none->xmp) << name;
+    }
 }
 
 TEST(HeifMetadata, EveryLayoutOfItemLocationsReads)
@@ -474,7 +478,6 @@ TEST(HeifMetadata, NewItemsDescribeThePrimaryPicture)
           {4, "hvc1", kPictureData},
           {5, "Exif", ExifItemData("Thumb Nail"), false, 1, {4}}}},
         {"32-bit ids", {2, 4, 4, 0, 0}, {{kPicture, "hvc1", kPictureData}, {70000, "hvc1", kPictureData}}},
-        // The new item's offset needs a field, which the locations widen to.
         {"no offset field", {1, 0, 4, 4, 0, true}, {{kPicture, "hvc1", kPictureData}}},
     };
     for (const auto& c : cases) {
@@ -499,6 +502,18 @@ TEST(HeifMetadata, NewItemsDescribeThePrimaryPicture)
     }
 }
 
+TEST(HeifMetadata, TheItemLocationsWidenWhenTheirFieldsCannotHoldANewPosition)
+{
+    // With no field for offsets or bases, every item lies at the start of the idat.
+    const Bytes file = FakeHeif({1, 0, 4, 0, 0}, {{kPicture, "hvc1", kPictureData, true}}).Build();
+    const TavBmffMetadata added = {TiffWithArtist("Cy Example"), std::nullopt};
+    const Bytes changed = HeifWithMetadata(file, added).value();
+    ExpectReads(changed, added);
+    const TavHeifMeta meta = ParseHeifMeta(changed).value();
+    EXPECT_EQ(meta.locations.offsetSize, 4);
+    EXPECT_EQ(ItemData(changed, meta, kPicture), kPictureData);
+}
+
 TEST(HeifMetadata, ARemovedItemLeavesNoReferenceOrEntryBehind)
 {
     const Bytes file = FakeHeif({}, PictureWithMetadata()).Build();
@@ -508,6 +523,18 @@ TEST(HeifMetadata, ARemovedItemLeavesNoReferenceOrEntryBehind)
     EXPECT_EQ(meta.locations.items.size(), 1u);
     EXPECT_FALSE(meta.iref);
     EXPECT_EQ(ItemData(changed, meta, kPicture), kPictureData);
+}
+
+TEST(HeifMetadata, ARemovalTakesEveryItemAReaderCouldFallBackOn)
+{
+    const Bytes file = FakeHeif({}, {{kPicture, "hvc1", kPictureData},
+                                     {2, "Exif", ExifItemData("Ann Example"), false, 1, {kPicture}},
+                                     {3, "Exif", ExifItemData("Bo Example")},
+                                     {4, "Exif", ExifItemData("Cy Example")}})
+                           .Build();
+    const Bytes changed = HeifWithMetadata(file, {Bytes(), std::nullopt}).value();
+    EXPECT_EQ(ParseHeifMeta(changed).value().infos.size(), 1u);
+    EXPECT_FALSE(HeifMetadataOf(changed).value().exif);
 }
 
 TEST(HeifMetadata, DataBeforeTheMetaBoxStaysWhereItIs)
@@ -522,6 +549,20 @@ TEST(HeifMetadata, DataBeforeTheMetaBoxStaysWhereItIs)
     EXPECT_EQ(ItemData(changed, is, kPicture), kPictureData);
 }
 
+TEST(HeifMetadata, AFinalBoxThatReachesToTheEndGetsItsSizeBeforeDataIsAppended)
+{
+    Bytes file = FakeHeif({}, {{kPicture, "hvc1", kPictureData}}).Build();
+    const TavBox mdat = TopBoxes(file).value().back();
+    std::fill_n(file.begin() + static_cast<long>(mdat.start), 4, 0);
+    const TavBmffMetadata added = Changes()[1].metadata;
+    const Bytes changed = HeifWithMetadata(file, added).value();
+    ExpectReads(changed, added);
+    const std::vector<TavBox> top = TopBoxes(changed).value();
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(CTavFieldReader(BoxSpan(changed, top[2])).Read(4), mdat.end - mdat.start);
+    EXPECT_EQ(ItemData(changed, ParseHeifMeta(changed).value(), kPicture), kPictureData);
+}
+
 TEST(HeifMetadata, WritingRefusesWhatItCannotDoSafelyAndSaysWhy)
 {
     const std::vector<FakeItem> twoExif = {{kPicture, "hvc1", kPictureData},
@@ -534,8 +575,7 @@ TEST(HeifMetadata, WritingRefusesWhatItCannotDoSafelyAndSaysWhy)
         TavBmffMetadata change;
         const char* reason;
     } cases[] = {
-        {"two Exif items", FakeHeif({}, twoExif).Build(), {Bytes(), std::nullopt},
-         "the file has more than one Exif item for its picture"},
+        {"two Exif items", FakeHeif({}, twoExif).Build(), grown, "the file has more than one Exif item for its picture"},
         {"a track box after a meta box that grows",
          FakeHeif({.trailing = {"moov"}}, {{kPicture, "hvc1", kPictureData}}).Build(), grown,
          "the file has a 'moov' box, which may point at data that a larger or smaller meta box moves"},
@@ -585,7 +625,7 @@ TEST(HeifMetadata, ACompressedXmpItemCanStillBeRemoved)
 
 TEST(HeifMetadata, ACutFileGivesNothing)
 {
-    for (const char* name : {"photo.heic", "photo.avif", "exiftool.heic", "no-metadata.heic"}) {
+    for (const char* name : {"photo.heic", "photo.avif", "exiftool.heic", "no-metadata.heic", "no-metadata.avif"}) {
         const Bytes file = Sample(name);
         for (size_t size = 0; size < file.size(); ++size) {
             const std::span<const uint8_t> cut(file.data(), size);
@@ -622,6 +662,8 @@ TEST(HeifMetadata, GarbledStructuresGiveNothing)
         {"an item list that counts more entries than it has", with(meta.iinf.payload + 4, {0x00, 0x09})},
         {"a reference to more items than it names", with(meta.iref->payload + 4 + 8 + 2, {0x00, 0x20})},
         {"a construction method of 5", with(ilocFields + 4 + 2, {0, 5})},
+        // Which would swallow a reference added after it.
+        {"an item reference that reaches to the end of its box", with(meta.iref->payload + 4, {0, 0, 0, 0})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -634,8 +676,9 @@ TEST(HeifMetadata, GarbledStructuresGiveNothing)
 
 TEST(HeifMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
 {
-    if (!HaveTool("heif-convert") || !HaveTool("exiftool") || !HaveTool("compare"))
-        GTEST_SKIP() << "needs heif-convert, exiftool and ImageMagick's compare (libheif-examples, "
+    const std::string decoder = HeifDecoder();
+    if (decoder.empty() || !HaveTool("exiftool") || !HaveTool("compare"))
+        GTEST_SKIP() << "needs heif-dec or heif-convert, exiftool and ImageMagick's compare (libheif-examples, "
                         "libimage-exiftool-perl, imagemagick)";
     ScratchFolder scratch;
     const std::vector<Change> additions = {{"both added", Changes()[0].metadata},
@@ -645,12 +688,16 @@ TEST(HeifMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
         {"photo.avif", Changes()},
         {"exiftool.heic", Changes()},
         {"no-metadata.heic", additions},
+        {"no-metadata.avif", additions},
     };
     for (const auto& [sample, changes] : samples) {
         const Bytes file = Sample(sample);
         const std::string original = scratch.Write(sample, TextOf(file));
-        const std::string picture = Decoded("heif-convert", original);
-        ASSERT_FALSE(picture.empty()) << sample;
+        const std::string picture = Decoded(decoder, original);
+        if (picture.empty())
+            GTEST_SKIP() << decoder << " cannot decode " << sample
+                         << " here: libheif's plugins for HEVC and AV1 (libheif-plugin-libde265, "
+                            "libheif-plugin-dav1d) are missing";
         const ExifToolReading was = ReadWithExifTool(original);
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(sample) + ", " + change.name);
@@ -662,7 +709,7 @@ TEST(HeifMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
             EXPECT_EQ(Holds(*changed, "Ann Example"), !change.metadata.exif);
             EXPECT_EQ(Holds(*changed, "Bo Photographer"), !change.metadata.xmp);
             const std::string path = scratch.Write(std::string(change.name) + " " + sample, TextOf(*changed));
-            EXPECT_TRUE(SamePixels(picture, Decoded("heif-convert", path)));
+            EXPECT_TRUE(SamePixels(picture, Decoded(decoder, path)));
             ExpectExifToolReads(was, ReadWithExifTool(path), change.metadata);
         }
     }
