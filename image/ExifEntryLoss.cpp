@@ -1,7 +1,7 @@
 // The loss check's look at the EXIF structure itself, in the file's own bytes.
 #include "image/ExivEngine.h"
 
-#include "image/HeifMetadata.h"
+#include "image/BmffMetadata.h"
 #include "image/JpegEdit.h"
 #include "image/Jp2Boxes.h"
 #include "image/PhotoshopResources.h"
@@ -38,8 +38,8 @@ std::span<const uint8_t> ExifBlockOf(const Exiv2::Image& image, std::span<const 
     if (image.imageType() == Exiv2::ImageType::jp2)
         return Jp2ExifBlock(file);
     if (image.imageType() == Exiv2::ImageType::bmff) {
-        const std::optional<TavBmffMetadata> heif = HeifMetadataOf(file);
-        held = heif && heif->exif ? *heif->exif : std::vector<uint8_t>();
+        const std::optional<TavBmffMetadata> own = BmffMetadataOf(file);
+        held = own && own->exif ? *own->exif : std::vector<uint8_t>();
         return held;
     }
     if (image.imageType() == Exiv2::ImageType::jpeg)

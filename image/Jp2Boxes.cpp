@@ -31,7 +31,7 @@ bool IsUuidBox(std::span<const uint8_t> file, const TavBox& box, const Uuid& uui
 
 std::optional<std::vector<TavBox>> TopLevelBoxes(std::span<const uint8_t> jp2)
 {
-    std::optional<std::vector<TavBox>> boxes = BoxesIn(jp2, 0, jp2.size());
+    std::optional<std::vector<TavBox>> boxes = TopBoxes(jp2);
     if (!boxes || boxes->empty() || boxes->front().type != BoxType("jP  "))
         return std::nullopt;
     return boxes;

@@ -2,7 +2,7 @@
 // re-encodes all EXIF data (maker notes included) and every segment it knows.
 #include "image/ExivEngine.h"
 
-#include "image/HeifMetadata.h"
+#include "image/BmffMetadata.h"
 #include "image/JpegEdit.h"
 #include "image/Jp2Boxes.h"
 #include "image/PhotoshopResources.h"
@@ -209,15 +209,17 @@ std::optional<std::vector<uint8_t>> Patched(
     return writer(file, changes);
 }
 
-// A HEIF file: EXIF and XMP are items of its own, which the engine cannot write. A clear removes both.
-std::optional<std::vector<uint8_t>> PatchedHeif(std::span<const uint8_t> file, const Exiv2::Image& image,
+// A HEIF or JPEG XL file: EXIF and XMP are items or boxes of its own, which the engine cannot write.
+// A clear removes both.
+std::optional<std::vector<uint8_t>> PatchedBmff(std::span<const uint8_t> file, const Exiv2::Image& image,
                                                 const TavTouchedKeys& touched, bool cleared, std::string& reason)
 {
-    const std::optional<TavBmffMetadata> stored = HeifMetadataOf(file, &reason);
+    // Removing needs no reading of what is removed, which may be compressed.
+    if (cleared)
+        return BmffWithMetadata(file, {std::vector<uint8_t>(), std::string()}, &reason);
+    const std::optional<TavBmffMetadata> stored = BmffMetadataOf(file, &reason);
     if (!stored || Touches(touched, "Iptc."))
         return std::nullopt;
-    if (cleared)
-        return HeifWithMetadata(file, {std::vector<uint8_t>(), std::string()}, &reason);
     TavBmffMetadata changes;
     if (Touches(touched, "Exif.")) {
         changes.exif = PatchedExif(stored->exif.value_or(std::vector<uint8_t>()), image.exifData(), touched);
@@ -229,7 +231,7 @@ std::optional<std::vector<uint8_t>> PatchedHeif(std::span<const uint8_t> file, c
         if (!changes.xmp)
             return std::nullopt;
     }
-    return HeifWithMetadata(file, changes, &reason);
+    return BmffWithMetadata(file, changes, &reason);
 }
 
 } // namespace
@@ -248,7 +250,7 @@ std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
     const std::span<const uint8_t> original(m_io.GetData(), m_io.GetSize());
     const auto type = image.imageType();
     if (type == Exiv2::ImageType::bmff && !touched.count("Exif.Thumbnail."))
-        return PatchedHeif(original, image, touched, m_engine->cleared, m_engine->unwritable);
+        return PatchedBmff(original, image, touched, m_engine->cleared, m_engine->unwritable);
     // The engine's clear leaves a WebP's XMP and IPTC in a PNG's raw profile of ImageMagick's.
     if (m_engine->cleared && (type == Exiv2::ImageType::png || type == Exiv2::ImageType::webp)) {
         TavMetadataChanges none;

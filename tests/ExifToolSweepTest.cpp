@@ -151,6 +151,9 @@ struct Exception {
 const Exception kRefusals[] = {
     {"exiv2-canon-powershot-s40.crw", "*", "the engine writes only the few EXIF tags CIFF records map to, and no IPTC or XMP"},
     {"xmp-deflate.heic", "*", "its XMP item is compressed, and compressed items are not rewritten"},
+    {"brob.jxl", "*", "its metadata boxes are Brotli-compressed, and it keeps what rebuilding its original JPEG takes"},
+    {"jbrd.jxl", "*", "it keeps what rebuilding its original JPEG takes, which a change of its metadata breaks"},
+    {"bare.jxl", "*", "a bare JPEG XL code stream has no place for metadata, and the engine does not open one"},
 };
 
 // Where the result differs by ExifTool's measure, and why that is right.
@@ -251,10 +254,17 @@ bool KeptByClear(const std::string& line)
            !(picture && Names(line, {"Artist", "Copyright", "ImageDescription", "DateTime", "Make", "Model", "Software"}));
 }
 
-// ImageMagick's digest of the decoded pixels, or an empty text for a file it cannot decode.
+// ImageMagick's digest of the decoded pixels, or an empty text for a file it cannot decode. JPEG XL,
+// which ImageMagick 6 does not read, is decoded by djxl first.
 std::string PixelDigest(const std::string& file)
 {
-    std::string digest = OutputOf("identify -quiet -format '%#\\n' " + Quoted(file) + " 2>/dev/null");
+    const std::string decoded = file + ".png";
+    const std::string source = file.ends_with(".jxl") && std::system(("djxl " + Quoted(file) + " " + Quoted(decoded) +
+                                                                      " >/dev/null 2>&1").c_str()) == 0
+                                   ? decoded
+                                   : file;
+    std::string digest = OutputOf("identify -quiet -format '%#\\n' " + Quoted(source) + " 2>/dev/null");
+    std::remove(decoded.c_str());
     return digest.substr(0, digest.find('\n'));
 }
 

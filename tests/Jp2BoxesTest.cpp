@@ -26,7 +26,7 @@ Bytes Reagan()
 std::vector<std::pair<std::string, Bytes>> Boxes(const Bytes& jp2)
 {
     std::vector<std::pair<std::string, Bytes>> named;
-    for (const TavBox& box : BoxesIn(jp2, 0, jp2.size()).value_or(std::vector<TavBox>())) {
+    for (const TavBox& box : TopBoxes(jp2).value_or(std::vector<TavBox>())) {
         std::string name = BoxName(box.type);
         if (name == "uuid")
             name += std::to_string(jp2[box.payload - 16]);

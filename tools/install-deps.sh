@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    libexiv2-dev exiv2 libimage-exiftool-perl webp pngcheck
+    libexiv2-dev exiv2 libimage-exiftool-perl webp pngcheck libheif-examples libjxl-tools
     libjpeg62-turbo-dev libtiff-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libtinyxml2-dev libxml2-utils
@@ -24,6 +24,8 @@ if [ "${VERSION_ID:-99}" -lt 13 ]; then
 else
     # Dolphin is KDE Frameworks 6 from Debian 13 on; Qt's SVG plugins have a package of their own.
     packages+=(qt6-svg-plugins libkf6kio-dev libkf6service-bin)
+    # libheif's decoders became plugins, which it only recommends.
+    packages+=(libheif-plugin-libde265 libheif-plugin-dav1d)
 fi
 for option in "$@"; do
     case $option in
