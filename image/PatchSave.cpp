@@ -236,6 +236,20 @@ std::optional<std::vector<uint8_t>> PatchedBmff(std::span<const uint8_t> file, c
 
 } // namespace
 
+std::string CTavImage::GetWriteRestriction() const
+{
+    if (!m_engine || m_engine->image->imageType() != Exiv2::ImageType::bmff)
+        return {};
+    const std::span<const uint8_t> file(m_io.GetData(), m_io.GetSize());
+    std::string reason;
+    const std::optional<TavBmffMetadata> stored = BmffMetadataOf(file, &reason);
+    // Writing back what the file holds is refused exactly where a change would be.
+    if (stored && BmffWithMetadata(file, {stored->exif.value_or(std::vector<uint8_t>()), stored->xmp.value_or(std::string())},
+                                   &reason))
+        return {};
+    return reason;
+}
+
 std::optional<std::vector<TavTiffChange>> CTavImage::TiffFileChanges() const
 {
     if (m_engine->cleared || m_engine->touched.count("Exif.Thumbnail."))

@@ -46,6 +46,10 @@ public:
     // Why the last save could not write the file (TAV_E_IMAGE_WRITENOTSUPPORTED) where the format is
     // written by our own writer ("the XMP item is compressed"); empty when the format is not written.
     std::string GetUnwritableReason() const;
+    // Why no edit of this file can be saved, found without trying one: a format that is read only
+    // (Canon CR3) or a structure our writer must leave as it is (compressed metadata, a JPEG XL that
+    // keeps what rebuilding its original JPEG takes); empty when edits can be saved.
+    std::string GetWriteRestriction() const;
     // Decoded when first asked for: most uses of an image never look at its thumbnail.
     const CTavThumbnailPtr& GetThumbnail() const;
     void SetThumbnail(const CTavThumbnailPtr& thumbnail);

@@ -22,6 +22,8 @@ shoot --screenshot "$out/properties-exif.png" --tab Exif "$samples/cameras/gps_D
 shoot --screenshot "$out/properties-iptc.png" --tab Iptc "$samples/formats/Reagan.tiff"
 shoot --screenshot "$out/properties-xmp.png" --tab Xmp "$samples/xmp-iptc/BlueSquare.jpg"
 shoot --screenshot-editor "$out/editor.png" "$samples/cameras/Canon_40D.jpg"
+shoot --screenshot "$out/properties-heic.png" --tab Exif tests/data/bmff/photo.heic
+shoot --screenshot "$out/properties-read-only.png" --tab Exif tests/data/bmff/jbrd.jxl
 # The editor's tests leave pictures of its pages and dialogs in each state when asked to.
 for test in EditMetaGeneralDlgPageTest EditMetaExifGpsDlgPageTest EditMetaDescriptionDlgPageTest; do
     XDG_CONFIG_HOME=$config TAGROVE_SCREENSHOT_DIR=$PWD/$out \

@@ -4,7 +4,7 @@ drives it over the accessibility bus: the photo's Properties dialog shows the "T
 with the Make and Model that exiv2 reads; "Edit Exif/Iptc" saves an edit the page then shows;
 the context menu of two selected photos lists our entries in our order (not sorted), and its
 Export > XML writes both files; a damaged photo's page says why it could not be read while the file
-manager lives on.
+manager lives on; a HEIC photo's page shows the Model that ExifTool reads.
 
 The file managers load extensions only from their system folders, so the module is copied there
 for the run and removed afterwards; without the right to do that the test is skipped (77). A module
@@ -151,6 +151,9 @@ class Run:
         self.photo = os.path.join(self.photos, "a photo.jpg")
         shutil.copyfile(os.path.join(samples, "cameras/Canon_40D.jpg"), self.photo)
         shutil.copyfile(os.path.join(samples, "cameras/Nikon_D70.jpg"), os.path.join(self.photos, "b.jpg"))
+        # A phone's format, in a folder of its own: the engine of neither release reads its items.
+        self.heic = os.path.join(self.damaged_folder, "phone.heic")
+        shutil.copyfile(os.path.join(samples, "../bmff/photo.heic"), self.heic)
         self.damaged = os.path.join(self.damaged_folder, "damaged.crw")
         shutil.copyfile(os.path.join(samples, "bad/issue_1097_poc.crw"), self.damaged)
         # Nemo's folder exists only once a package puts a module there.
@@ -347,6 +350,15 @@ def check_damaged(run, app):
     print(f"ok: {run.manager} lives on and the page says: {text}")
 
 
+def check_heic(run, app):
+    dialog, _ = run.open_page(app, run.heic)
+    _, model = run.read_make_and_model(dialog)
+    expected = subprocess.run(["exiftool", "-s3", "-Model", run.heic], capture_output=True, text=True).stdout.strip()
+    assert model == expected, f"Model {model!r}, ExifTool reads {expected!r}"
+    print(f"ok: {run.manager} shows the HEIC photo's Model {model!r} as ExifTool reads it")
+    return dialog
+
+
 def main():
     manager, module, extension_dir, cli, desktop, samples, shots = sys.argv[1:8]
     existing = extension_dir
@@ -371,6 +383,7 @@ def main():
             check_edit(run, dialog)
         close_dialog(app, dialog)
         check_damaged(run, app)
+        check_heic(run, app)
         return 0
     except Exception:
         if app is not None:

@@ -141,6 +141,8 @@ private slots:
     void aFileThatCannotBeOpenedShowsNoTabsAndNoEditing();
     void aFileThatIsNotAnImageShowsItsFileFamilyAndWhy_data();
     void aFileThatIsNotAnImageShowsItsFileFamilyAndWhy();
+    void phoneFormatsShowTheirCameraAndSayWhenTheyCannotBeEdited_data();
+    void phoneFormatsShowTheirCameraAndSayWhenTheyCannotBeEdited();
     void theFilterKeepsMatchingNamesAndValuesUnderTheirGroups();
     void controlCAndTheContextMenuCopyTheSelectedRow();
     void theEditButtonHasAMnemonicAndTheTabsComeBeforeTheList();
@@ -310,6 +312,36 @@ void MainDlgTest::aFileThatIsNotAnImageShowsItsFileFamilyAndWhy()
     QVERIFY(problem->isVisible());
     QVERIFY2(problem->text().startsWith(QStringLiteral("The metadata of fake.jpg could not be read: ")),
              qPrintable(problem->text()));
+}
+
+void MainDlgTest::phoneFormatsShowTheirCameraAndSayWhenTheyCannotBeEdited_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("HEIC") << "photo.heic" << "";
+    QTest::newRow("AVIF") << "photo.avif" << "";
+    QTest::newRow("JPEG XL") << "photo.jxl" << "";
+    QTest::newRow("JPEG XL of a JPEG") << "jbrd.jxl"
+                                       << "the file keeps what rebuilding its original JPEG takes, which a change of "
+                                          "its metadata would break";
+}
+
+void MainDlgTest::phoneFormatsShowTheirCameraAndSayWhenTheyCannotBeEdited()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, why);
+    CMainDlg page(QStringLiteral(TAGROVE_TEST_DATA "/bmff/") + file, {});
+    page.show();
+    QVERIFY(page.SelectFamilyTab(QStringLiteral("Exif")));
+    const auto& model = *page.findChild<QTreeView*>()->model();
+    QVERIFY(!model.match(model.index(0, CPropertyModel::ValueColumn), Qt::DisplayRole, "Test Camera", 1,
+                         Qt::MatchRecursive | Qt::MatchExactly)
+                 .isEmpty());
+    auto* problem = page.findChild<QLabel*>(QStringLiteral("problem"));
+    QCOMPARE(page.findChild<QPushButton*>(QStringLiteral("editMetadata"))->isEnabled(), why.isEmpty());
+    QCOMPARE(problem->isVisible(), !why.isEmpty());
+    if (!why.isEmpty())
+        QCOMPARE(problem->text(), QStringLiteral("The metadata of %1 can be read but not edited: %2").arg(file, why));
 }
 
 void MainDlgTest::theFilterKeepsMatchingNamesAndValuesUnderTheirGroups()

@@ -242,11 +242,15 @@ void CMainDlg::OpenFile()
         m_factsOnly = image->GetMetadata();
     }
     const QString name = QFileInfo(QFile::decodeName(m_path.c_str())).fileName();
-    m_problem->setText(Failed(result) ? tr("The metadata of %1 could not be read: %2")
-                                            .arg(name, QString::fromUtf8(GetResultMessage(result)))
-                                      : QString());
-    m_problem->setVisible(Failed(result));
-    m_editButton->setEnabled(bool(m_image));
+    const std::string restriction = m_image ? m_image->GetWriteRestriction() : std::string();
+    if (Failed(result))
+        m_problem->setText(tr("The metadata of %1 could not be read: %2").arg(name, QString::fromUtf8(GetResultMessage(result))));
+    else
+        m_problem->setText(restriction.empty() ? QString()
+                                               : tr("The metadata of %1 can be read but not edited: %2")
+                                                     .arg(name, QString::fromStdString(restriction)));
+    m_problem->setVisible(!m_problem->text().isEmpty());
+    m_editButton->setEnabled(m_image && restriction.empty());
 }
 
 void CMainDlg::Reload(const ViewState& view)
