@@ -106,7 +106,8 @@ std::vector<fs::path> SamplePhotos()
     for (const std::string& root : {std::string(TAGROVE_SAMPLES), std::string(TAGROVE_TEST_DATA) + "/chunks",
                                    std::string(TAGROVE_TEST_DATA) + "/bmff"}) {
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            if (entry.is_regular_file() && entry.path().extension() != ".txt" && entry.path().extension() != ".md")
+            const fs::path extension = entry.path().extension();
+            if (entry.is_regular_file() && extension != ".txt" && extension != ".md" && extension != ".py")
                 photos.push_back(entry.path());
         }
     }
@@ -153,6 +154,7 @@ const Exception kRefusals[] = {
     {"xmp-deflate.heic", "*", "its XMP item is compressed, and compressed items are not rewritten"},
     {"brob.jxl", "*", "its metadata boxes are Brotli-compressed, and it keeps what rebuilding its original JPEG takes"},
     {"jbrd.jxl", "*", "it keeps what rebuilding its original JPEG takes, which a change of its metadata breaks"},
+    {"tiny.cr3", "*", "Canon CR3 raw files are read only: the engine cannot write them, nor can we"},
     {"bare.jxl", "*", "a bare JPEG XL code stream has no place for metadata, and the engine does not open one"},
 };
 

@@ -317,24 +317,27 @@ void MainDlgTest::aFileThatIsNotAnImageShowsItsFileFamilyAndWhy()
 void MainDlgTest::phoneFormatsShowTheirCameraAndSayWhenTheyCannotBeEdited_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("why");
-    QTest::newRow("HEIC") << "photo.heic" << "";
-    QTest::newRow("AVIF") << "photo.avif" << "";
-    QTest::newRow("JPEG XL") << "photo.jxl" << "";
-    QTest::newRow("JPEG XL of a JPEG") << "jbrd.jxl"
+    QTest::newRow("HEIC") << "photo.heic" << "Test Camera" << "";
+    QTest::newRow("AVIF") << "photo.avif" << "Test Camera" << "";
+    QTest::newRow("JPEG XL") << "photo.jxl" << "Test Camera" << "";
+    QTest::newRow("JPEG XL of a JPEG") << "jbrd.jxl" << "Test Camera"
                                        << "the file keeps what rebuilding its original JPEG takes, which a change of "
                                           "its metadata would break";
+    QTest::newRow("CR3") << "tiny.cr3" << "Canon EOS R6" << "Canon CR3 raw files are read only";
 }
 
 void MainDlgTest::phoneFormatsShowTheirCameraAndSayWhenTheyCannotBeEdited()
 {
     QFETCH(QString, file);
+    QFETCH(QString, model);
     QFETCH(QString, why);
     CMainDlg page(QStringLiteral(TAGROVE_TEST_DATA "/bmff/") + file, {});
     page.show();
     QVERIFY(page.SelectFamilyTab(QStringLiteral("Exif")));
-    const auto& model = *page.findChild<QTreeView*>()->model();
-    QVERIFY(!model.match(model.index(0, CPropertyModel::ValueColumn), Qt::DisplayRole, "Test Camera", 1,
+    const auto& rows = *page.findChild<QTreeView*>()->model();
+    QVERIFY(!rows.match(rows.index(0, CPropertyModel::ValueColumn), Qt::DisplayRole, model, 1,
                          Qt::MatchRecursive | Qt::MatchExactly)
                  .isEmpty());
     auto* problem = page.findChild<QLabel*>(QStringLiteral("problem"));
