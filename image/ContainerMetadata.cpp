@@ -19,13 +19,14 @@ void ReadContainerMetadata(Exiv2::Image& image, std::span<const uint8_t> file)
     Exiv2::ExifData exif;
     if (own->exif && !own->exif->empty())
         Exiv2::ExifParser::decode(exif, own->exif->data(), static_cast<uint32_t>(own->exif->size()));
-    image.setExifData(exif);
+    // Through the references: 0.28's BMFF image refuses the setters.
+    image.exifData() = std::move(exif);
     Exiv2::XmpData xmp;
     image.xmpPacket() = own->xmp.value_or(std::string());
     // A packet that does not parse stays, for the message that says so.
     if (own->xmp && Exiv2::XmpParser::decode(xmp, *own->xmp) != 0)
         xmp.clear();
-    image.setXmpData(xmp);
+    image.xmpData() = std::move(xmp);
 }
 
 } // namespace TAVLib
