@@ -55,10 +55,16 @@ public:
         return values;
     }
 
+    // Without the count newer ExifTools add ("... [x2]"): a warning about fewer chunks is no new one.
     std::set<std::string> Warnings() const
     {
-        const std::vector<std::string> warnings = Values("ExifTool:Warning");
-        return {warnings.begin(), warnings.end()};
+        std::set<std::string> warnings;
+        for (std::string warning : Values("ExifTool:Warning")) {
+            if (const size_t count = warning.rfind(" [x"); count != std::string::npos && warning.ends_with("]"))
+                warning.erase(count);
+            warnings.insert(warning);
+        }
+        return warnings;
     }
 
 private:
