@@ -292,8 +292,9 @@ TEST(ExifToolSweep, EveryPhotoClearedKeepsItsPixelsAndNothingReadableButWhatDeco
         }
         // A picture the release's decoder cannot read before (libheif 1.19 inflates a compressed XMP item
         // it does not need) has nothing to compare.
-        if (!pixels.empty())
+        if (!pixels.empty()) {
             EXPECT_EQ(PixelDigest(copy), pixels);
+        }
         std::vector<std::string> left;
         const std::map<std::string, Dump> dumps = FullDumps({copy});
         for (const std::string& line : dumps.begin()->second) {
