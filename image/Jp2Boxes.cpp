@@ -50,8 +50,16 @@ std::vector<uint8_t> UuidBox(const Uuid& uuid, std::span<const uint8_t> head, st
     return MakeBox(BoxType("uuid"), payload);
 }
 
-// Puts one kind's value in the plan: in its first box, its further boxes dropped.
-void PlanKind(TavChunkPlan& plan, std::span<const uint8_t> jp2, const std::vector<TavBox>& boxes, const Uuid& uuid,
+// A box whose size field says it reaches to the end of the file, which no box may follow.
+bool ReachesToEnd(std::span<const uint8_t> jp2, const TavBox& box)
+{
+    return std::all_of(jp2.begin() + static_cast<std::ptrdiff_t>(box.start),
+                       jp2.begin() + static_cast<std::ptrdiff_t>(box.start + 4), [](uint8_t b) { return b == 0; });
+}
+
+// Puts one kind's value in the plan: in its first box, its further boxes dropped. False when a new
+// box has no place.
+bool PlanKind(TavChunkPlan& plan, std::span<const uint8_t> jp2, const std::vector<TavBox>& boxes, const Uuid& uuid,
               std::span<const uint8_t> value, bool keepsExifHeader)
 {
     std::optional<size_t> first;
@@ -68,9 +76,12 @@ void PlanKind(TavChunkPlan& plan, std::span<const uint8_t> jp2, const std::vecto
     }
     if (!first && !value.empty()) {
         const auto header = std::find_if(boxes.begin(), boxes.end(), [](const TavBox& b) { return b.type == BoxType("jp2h"); });
-        plan.Add(header == boxes.end() ? std::optional<size_t>(0) : static_cast<size_t>(header - boxes.begin()),
-                 UuidBox(uuid, {}, value));
+        const size_t after = header == boxes.end() ? 0 : static_cast<size_t>(header - boxes.begin());
+        if (ReachesToEnd(jp2, boxes[after]))
+            return false;
+        plan.Add(after, UuidBox(uuid, {}, value));
     }
+    return true;
 }
 
 } // namespace
@@ -95,12 +106,10 @@ std::optional<std::vector<uint8_t>> Jp2WithMetadata(std::span<const uint8_t> jp2
     if (!boxes)
         return std::nullopt;
     TavChunkPlan plan(boxes->size());
-    if (changes.exif)
-        PlanKind(plan, jp2, *boxes, kExifUuid, *changes.exif, true);
-    if (changes.iptc)
-        PlanKind(plan, jp2, *boxes, kIptcUuid, *changes.iptc, false);
-    if (changes.xmp)
-        PlanKind(plan, jp2, *boxes, kXmpUuid, AsBytes(*changes.xmp), false);
+    if ((changes.exif && !PlanKind(plan, jp2, *boxes, kExifUuid, *changes.exif, true)) ||
+        (changes.iptc && !PlanKind(plan, jp2, *boxes, kIptcUuid, *changes.iptc, false)) ||
+        (changes.xmp && !PlanKind(plan, jp2, *boxes, kXmpUuid, AsBytes(*changes.xmp), false)))
+        return std::nullopt;
     std::vector<uint8_t> out;
     out.reserve(jp2.size());
     plan.AppendTo(out, jp2, *boxes);

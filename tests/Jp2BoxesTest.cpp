@@ -112,4 +112,8 @@ TEST(Jp2Boxes, WhatIsNoJpeg2000FileIsRefused)
         EXPECT_FALSE(Jp2WithMetadata(Bytes(jp2.begin(), jp2.begin() + static_cast<std::ptrdiff_t>(cut)), Changes(std::nullopt, std::nullopt, "x")));
     }
     EXPECT_FALSE(Jp2WithMetadata(Bytes(64, 0x20), {}));
+    // A header box whose size says "to the end" can have no box after it.
+    const Bytes open = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0d, 0x0a, 0x87, 0x0a, 0, 0, 0, 0, 'j', 'p', '2', 'h', 1, 2};
+    EXPECT_FALSE(Jp2WithMetadata(open, Changes(std::nullopt, std::nullopt, "x")));
+    EXPECT_TRUE(Jp2WithMetadata(open, Changes(std::nullopt, std::nullopt, "")));
 }
