@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the harnesses and runs each for FUZZ_SECONDS (default 60), seeded with the sample photos
-# and fuzz/seeds/images for images and fuzz/seeds/ for the others; the growing corpus stays in
-# build-fuzz/corpus/. Leaks inside the engine are suppressed (tools/lsan.supp), ours are not.
+# Builds the harnesses and runs each for FUZZ_SECONDS (default 60), seeded with the sample photos,
+# the made ones of the newer formats and fuzz/seeds/images for images and fuzz/seeds/ for the
+# others; the growing corpus stays in build-fuzz/corpus/. Leaks inside the engine are suppressed (tools/lsan.supp), ours are not.
 # A crash stops the run and leaves its input in build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,8 @@ run() {
         return "$status"
     fi
 }
-run LoadImageFuzz tests/data/samples fuzz/seeds/images
+run LoadImageFuzz tests/data/samples tests/data/bmff tests/data/chunks fuzz/seeds/images
+run ContainerWriteFuzz tests/data/bmff tests/data/chunks tests/data/samples/formats
 run XmlImportFuzz fuzz/seeds/xml
 run CsvImportFuzz fuzz/seeds/csv
 run ValueTextFuzz fuzz/seeds/values
