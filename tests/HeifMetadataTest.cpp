@@ -15,10 +15,11 @@ using namespace BmffTest;
 
 namespace {
 
+// The value's low bytes, most significant first; a field wider than the value starts with zeros.
 void Put(Bytes& out, uint64_t value, size_t size)
 {
     for (size_t i = size; i-- > 0;)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        out.push_back(i < 8 ? static_cast<uint8_t>(value >> (8 * i)) : 0);
 }
 
 void Put(Bytes& out, const std::string& text)
