@@ -2,10 +2,18 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace TAVLib {
+
+// The text's bytes, for writers of binary structures that hold text (XMP packets, headers).
+inline std::span<const uint8_t> AsBytes(std::string_view text)
+{
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
 
 // printf into a std::string.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

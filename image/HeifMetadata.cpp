@@ -1,5 +1,6 @@
 #include "image/HeifMetadata.h"
 
+#include "core/TavTextUtil.h"
 #include "image/ByteSplices.h"
 #include "image/HeifItems.h"
 
@@ -615,7 +616,7 @@ std::optional<std::vector<uint8_t>> HeifWithMetadata(std::span<const uint8_t> fi
     }
     HeifEdit edit(file, *meta);
     if ((changes.exif && !edit.Change(Kind::Exif, *changes.exif, reason)) ||
-        (changes.xmp && !edit.Change(Kind::Xmp, PacketBytes(*changes.xmp), reason)))
+        (changes.xmp && !edit.Change(Kind::Xmp, AsBytes(*changes.xmp), reason)))
         return std::nullopt;
     return edit.Finish(reason);
 }

@@ -10,11 +10,6 @@ constexpr size_t kUuidSize = 16;
 
 } // namespace
 
-std::span<const uint8_t> PacketBytes(const std::string& packet)
-{
-    return {reinterpret_cast<const uint8_t*>(packet.data()), packet.size()};
-}
-
 bool Refuse(std::string* reason, std::string why)
 {
     if (reason)

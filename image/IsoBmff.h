@@ -20,9 +20,6 @@ struct TavBmffMetadata {
     std::optional<std::string> xmp;
 };
 
-// The bytes of the packet, to write.
-std::span<const uint8_t> PacketBytes(const std::string& packet);
-
 // Says why where the caller asks for it, and gives false: how the readers and writers of these files
 // refuse.
 bool Refuse(std::string* reason, std::string why);

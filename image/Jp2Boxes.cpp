@@ -1,5 +1,6 @@
 #include "image/Jp2Boxes.h"
 
+#include "core/TavTextUtil.h"
 #include "image/ChunkPlan.h"
 #include "image/IsoBmff.h"
 #include "image/JpegSegments.h"
@@ -17,11 +18,6 @@ using Uuid = std::array<uint8_t, 16>;
 constexpr Uuid kExifUuid = {'J', 'p', 'g', 'T', 'i', 'f', 'f', 'E', 'x', 'i', 'f', '-', '>', 'J', 'P', '2'};
 constexpr Uuid kIptcUuid = {0x33, 0xc7, 0xa4, 0xd2, 0xb8, 0x1d, 0x47, 0x23, 0xa0, 0xba, 0xf1, 0xa3, 0xe0, 0x97, 0xad, 0x38};
 constexpr Uuid kXmpUuid = {0xbe, 0x7a, 0xcf, 0xcb, 0x97, 0xa9, 0x42, 0xe8, 0x9c, 0x71, 0x99, 0x94, 0x91, 0xe3, 0xaf, 0xac};
-
-std::span<const uint8_t> AsBytes(std::string_view text)
-{
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
 
 bool IsUuidBox(std::span<const uint8_t> file, const TavBox& box, const Uuid& uuid)
 {

@@ -1,5 +1,6 @@
 #include "image/JxlMetadata.h"
 
+#include "core/TavTextUtil.h"
 #include "image/ByteSplices.h"
 
 #include <algorithm>
@@ -141,7 +142,7 @@ std::optional<std::vector<uint8_t>> JxlWithMetadata(std::span<const uint8_t> fil
     const std::optional<std::vector<TavBox>> boxes = ContainerBoxes(file, reason);
     CTavSplices splices;
     if (!boxes || (changes.exif && !Change(file, *boxes, kExif, *changes.exif, splices, reason)) ||
-        (changes.xmp && !Change(file, *boxes, kXmp, PacketBytes(*changes.xmp), splices, reason)))
+        (changes.xmp && !Change(file, *boxes, kXmp, AsBytes(*changes.xmp), splices, reason)))
         return std::nullopt;
     return splices.AppliedTo(file);
 }

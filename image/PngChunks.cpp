@@ -1,5 +1,6 @@
 #include "image/PngChunks.h"
 
+#include "core/TavTextUtil.h"
 #include "image/ChunkPlan.h"
 #include "image/PhotoshopResources.h"
 #include "image/PngText.h"
@@ -43,7 +44,6 @@ struct Rewrite {
     bool holds;
 };
 
-std::span<const uint8_t> AsBytes(std::string_view text) { return {reinterpret_cast<const uint8_t*>(text.data()), text.size()}; }
 
 bool StartsWith(std::span<const uint8_t> bytes, std::string_view prefix)
 {
