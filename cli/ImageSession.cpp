@@ -40,7 +40,8 @@ CTavImagePtr OpenLoadedImage(const std::string& path, CTavFileLock* editLock)
     }
     CTavImagePtr image = MakeTav<CTavImage>();
     if (const TavResult result = image->Open(path); Failed(result)) {
-        ReportError(path, result);
+        const std::string format = image->GetUnopenedFormat();
+        ReportError(path, format.empty() ? GetResultMessage(result) : format);
         return {};
     }
     if (const TavResult result = image->Load(); Failed(result)) {

@@ -3,6 +3,7 @@
 #include "core/TavTextUtil.h"
 #include "image/ByteSplices.h"
 #include "image/HeifItems.h"
+#include "image/Inflate.h"
 
 #include <algorithm>
 #include <functional>
@@ -74,17 +75,39 @@ MetadataItems MetadataItemsOf(const TavHeifMeta& meta, Kind kind)
     return items;
 }
 
-// Why the item's data cannot be taken as plain bytes, if it cannot.
+constexpr std::string_view kDeflate = "deflate";
+// What an item may hold once uncompressed: far more than any metadata, far less than memory.
+constexpr size_t kLargestInflatedItem = 64 * 1024 * 1024;
+
+bool IsCompressed(const TavHeifMeta& meta, uint32_t id) { return !meta.Info(id)->contentEncoding.empty(); }
+
+// Why the item's data cannot be read, if it cannot.
 std::optional<std::string> Unreadable(std::span<const uint8_t> file, const TavHeifMeta& meta, uint32_t id, Kind kind)
 {
     const TavItemLocation* location = meta.Location(id);
-    if (!meta.Info(id)->contentEncoding.empty())
-        return "the " + NameOf(kind) + " item is compressed";
+    if (const std::string& encoding = meta.Info(id)->contentEncoding; !encoding.empty() && encoding != kDeflate)
+        return "the " + NameOf(kind) + " item is compressed as \"" + encoding + "\", which this program cannot read";
     if (Contains(meta.itemsWithProperties, id))
         return "the " + NameOf(kind) + " item has properties, which may change how its data reads";
     if (!location || !ItemRanges(file, meta, *location))
         return "the " + NameOf(kind) + " item's data is not all in the file";
     return std::nullopt;
+}
+
+// The item's data as its kind reads it: uncompressed when it is stored compressed.
+std::optional<Bytes> ItemContent(std::span<const uint8_t> file, const TavHeifMeta& meta, uint32_t id, Kind kind,
+                                 std::string* reason)
+{
+    if (const std::optional<std::string> why = Unreadable(file, meta, id, kind)) {
+        Refuse(reason, *why);
+        return std::nullopt;
+    }
+    std::optional<Bytes> data = ItemData(file, meta, id);
+    if (data && IsCompressed(meta, id))
+        data = Inflated(*data, kLargestInflatedItem);
+    if (!data)
+        Refuse(reason, "the " + NameOf(kind) + " item's compressed data does not uncompress");
+    return data;
 }
 
 bool HasDuplicateIds(const TavHeifMeta& meta)
@@ -188,9 +211,13 @@ public:
             return Refuse(reason, "the file has more than one " + NameOf(kind) + " item for its picture");
         if (items.empty())
             return Add(kind, DataOf(kind, {}, content), reason);
-        if (const std::optional<std::string> why = Unreadable(m_file, m_meta, items.front(), kind))
-            return Refuse(reason, *why);
-        return Replace(items.front(), kind, DataOf(kind, *ItemData(m_file, m_meta, items.front()), content), reason);
+        const std::optional<Bytes> old = ItemContent(m_file, m_meta, items.front(), kind, reason);
+        if (!old)
+            return false;
+        // The new data is stored plain, which only a new item's entry can say.
+        if (IsCompressed(m_meta, items.front()))
+            return Remove(items.front(), kind, reason) && Add(kind, DataOf(kind, *old, content), reason);
+        return Replace(items.front(), kind, DataOf(kind, *old, content), reason);
     }
 
     std::optional<Bytes> Finish(std::string* reason) const
@@ -581,11 +608,10 @@ std::optional<TavBmffMetadata> HeifMetadataOf(std::span<const uint8_t> file, std
         const std::vector<uint32_t> items = MetadataItemsOf(*meta, kind).Read();
         if (items.empty())
             continue;
-        if (const std::optional<std::string> why = Unreadable(file, *meta, items.front(), kind)) {
-            Refuse(reason, *why);
+        const std::optional<Bytes> content = ItemContent(file, *meta, items.front(), kind, reason);
+        if (!content)
             return std::nullopt;
-        }
-        const Bytes data = *ItemData(file, *meta, items.front());
+        const Bytes& data = *content;
         if (kind == Kind::Xmp) {
             metadata.xmp = std::string(data.begin(), data.end());
             continue;

@@ -5,6 +5,7 @@
 #include "core/TavVarPlain.h"
 #include "core/TavVarText.h"
 #include "image/ImagingKit.h"
+#include "image/JxlMetadata.h"
 #include "image/XmpFault.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
@@ -168,6 +169,32 @@ TavResult CTavImage::Load()
         return TAV_E_METADATA_READ;
     }
     return S_OK;
+}
+
+namespace {
+
+struct UnopenedFormat {
+    std::string_view signature;
+    const char* description;
+};
+
+// Formats the engine of no release opens.
+constexpr UnopenedFormat kUnopenedFormats[] = {
+    {"\xff\x0a", kBareJxlCodestream},
+};
+
+} // namespace
+
+std::string CTavImage::GetUnopenedFormat() const
+{
+    if (m_engine || !m_io.IsOpen())
+        return {};
+    const std::string_view head(reinterpret_cast<const char*>(m_io.GetData()), m_io.GetSize());
+    for (const UnopenedFormat& format : kUnopenedFormats) {
+        if (head.starts_with(format.signature))
+            return format.description;
+    }
+    return {};
 }
 
 std::string CTavImage::GetXmpProblem() const { return m_engine ? m_engine->xmpProblem : std::string(); }

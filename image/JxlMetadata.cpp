@@ -16,7 +16,6 @@ constexpr uint8_t kBareCodestream[] = {0xFF, 0x0A};
 constexpr uint32_t kCompressed = BoxType("brob");
 constexpr uint32_t kJpegReconstruction = BoxType("jbrd");
 constexpr uint32_t kCodestreamTypes[] = {BoxType("jxlc"), BoxType("jxlp")};
-constexpr const char* kBareReason = "the file is a bare JPEG XL codestream, which has no place for metadata";
 
 struct Kind {
     uint32_t type;
@@ -48,7 +47,7 @@ std::vector<TavBox> BoxesOf(std::span<const uint8_t> file, const std::vector<Tav
 std::optional<std::vector<TavBox>> ContainerBoxes(std::span<const uint8_t> file, std::string* reason)
 {
     if (StartsWith(file, kBareCodestream)) {
-        Refuse(reason, kBareReason);
+        Refuse(reason, kBareJxlCodestream);
         return std::nullopt;
     }
     std::optional<std::vector<TavBox>> boxes =
@@ -134,7 +133,7 @@ std::optional<std::vector<uint8_t>> JxlWithMetadata(std::span<const uint8_t> fil
 {
     if (StartsWith(file, kBareCodestream)) {
         if ((changes.exif && !changes.exif->empty()) || (changes.xmp && !changes.xmp->empty())) {
-            Refuse(reason, kBareReason);
+            Refuse(reason, kBareJxlCodestream);
             return std::nullopt;
         }
         return Bytes(file.begin(), file.end());

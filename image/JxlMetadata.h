@@ -12,6 +12,8 @@
 
 namespace TAVLib {
 
+inline constexpr const char* kBareJxlCodestream = "the file is a bare JPEG XL codestream, which has no place for metadata";
+
 // What the first Exif and xml boxes hold; nothing, saying why, when the file is no container of
 // boxes that parse, or a box it would take is Brotli-compressed.
 std::optional<TavBmffMetadata> JxlMetadataOf(std::span<const uint8_t> file, std::string* reason = nullptr);

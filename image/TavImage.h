@@ -40,6 +40,9 @@ public:
 
     const CTavMetadataPtr& GetMetadata() const { return m_metadata; }
     void SetMetadata(const CTavMetadataPtr& metadata) { m_metadata = metadata; }
+    // After Open failed on a file of a format we know but whose metadata cannot be read, what that
+    // format is and why ("a bare JPEG XL codestream, ..."); empty otherwise.
+    std::string GetUnopenedFormat() const;
     // Why the file's XMP packet could not be read ("line 3, in dc:title: ..."), or an empty text; an
     // XMP edit of such a file is refused (TAV_E_XMP_UNREADABLE), other edits keep the packet as it is.
     std::string GetXmpProblem() const;

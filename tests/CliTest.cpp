@@ -99,6 +99,20 @@ TEST_F(CommandLine, ShowGoesOnAfterAFileItCannotReadAndFailsAtTheEnd)
     EXPECT_NE(run.err.find(text + ": not a recognised image file"), std::string::npos) << run.err;
 }
 
+TEST_F(CommandLine, PhonePhotosTheEngineReadsPoorlyShowWhatTheyHoldOrSayWhatTheyAre)
+{
+    const std::string bmff = TAGROVE_TEST_DATA "/bmff/";
+    const Outcome deflated = Tagrove({"show", "--tsv", bmff + "xmp-deflate.heic"});
+    EXPECT_EQ(deflated.status, 0) << deflated.err;
+    EXPECT_NE(deflated.out.find("/Exif/Image/Artist\tArtist\tAnn Example\n"), std::string::npos) << deflated.out;
+    EXPECT_NE(deflated.out.find("\tBo Photographer\n"), std::string::npos) << deflated.out;
+    const Outcome bare = Tagrove({"show", bmff + "bare.jxl"});
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.err.find("bare.jxl: the file is a bare JPEG XL codestream, which has no place for metadata\n"),
+              std::string::npos)
+        << bare.err;
+}
+
 TEST_F(CommandLine, SetChangesTagsAndShiftsDates)
 {
     const std::string photo = Photo("photo.jpg");

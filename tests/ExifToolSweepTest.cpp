@@ -151,7 +151,6 @@ struct Exception {
 // Photos an edit is refused for, though ExifTool edits them.
 const Exception kRefusals[] = {
     {"exiv2-canon-powershot-s40.crw", "*", "the engine writes only the few EXIF tags CIFF records map to, and no IPTC or XMP"},
-    {"xmp-deflate.heic", "*", "its XMP item is compressed, and compressed items are not rewritten"},
     {"brob.jxl", "*", "its metadata boxes are Brotli-compressed, and it keeps what rebuilding its original JPEG takes"},
     {"jbrd.jxl", "*", "it keeps what rebuilding its original JPEG takes, which a change of its metadata breaks"},
     {"tiny.cr3", "*", "Canon CR3 raw files are read only: the engine cannot write them, nor can we"},
@@ -164,6 +163,8 @@ const Exception kExceptions[] = {
      "a directory ExifTool rejects as too large is written anew and whole: ExifTool then reads its last entry"},
     {"gps_DSCN0010.jpg", "keyword", "the engine writes the namespace of Microsoft's photo schema with a slash ExifTool adds itself"},
     {"long_description.jpg", "keyword", "the engine leaves out a copyright notice without text when it writes XMP"},
+    {"xmp-deflate.heic", "keyword",
+     "its XMP item is compressed, which ExifTool cannot read: written plain, its other properties show for the first time"},
 };
 
 const Exception* ExceptionFor(std::span<const Exception> exceptions, const std::string& file, const std::string& edit)

@@ -405,6 +405,26 @@ TEST(HeifMetadata, AnExifHeaderBeforeTheTiffStructureStaysWhenTheStructureIsRepl
     }
 }
 
+constexpr uint32_t kDeflatedXmpItem = 4;
+
+// The sample with its XMP item's content encoding named otherwise.
+Bytes DeflateSampleEncodedAs(std::string_view encoding)
+{
+    Bytes file = Sample("xmp-deflate.heic");
+    constexpr std::string_view kStored = "deflate";
+    std::copy(encoding.begin(), encoding.end(), std::search(file.begin(), file.end(), kStored.begin(), kStored.end()));
+    return file;
+}
+
+Bytes DeflateSampleDamaged()
+{
+    Bytes file = Sample("xmp-deflate.heic");
+    const TavHeifMeta meta = ParseHeifMeta(file).value();
+    const TavFileRange data = ItemRanges(file, meta, *meta.Location(kDeflatedXmpItem)).value().front();
+    std::fill(file.begin() + static_cast<std::ptrdiff_t>(data.begin + 20), file.begin() + static_cast<std::ptrdiff_t>(data.begin + 40), 0xff);
+    return file;
+}
+
 TEST(HeifMetadata, ReadingSaysWhyItCannot)
 {
     Bytes cut = Sample("photo.heic");
@@ -413,7 +433,8 @@ TEST(HeifMetadata, ReadingSaysWhyItCannot)
         Bytes file;
         const char* reason;
     } cases[] = {
-        {Sample("xmp-deflate.heic"), "the XMP item is compressed"},
+        {DeflateSampleEncodedAs("unknown"), "the XMP item is compressed as \"unknown\", which this program cannot read"},
+        {DeflateSampleDamaged(), "the XMP item's compressed data does not uncompress"},
         {Sample("photo.jxl"), "the file has no meta box at its top"},
         {cut, "the file's boxes do not parse"},
     };
@@ -580,8 +601,6 @@ TEST(HeifMetadata, WritingRefusesWhatItCannotDoSafelyAndSaysWhy)
         {"a track box after a meta box that grows",
          FakeHeif({.trailing = {"moov"}}, {{kPicture, "hvc1", kPictureData}}).Build(), grown,
          "the file has a 'moov' box, which may point at data that a larger or smaller meta box moves"},
-        {"a compressed XMP item", Sample("xmp-deflate.heic"), {std::nullopt, PacketWithTitle("Dawn")},
-         "the XMP item is compressed"},
         {"no primary picture to describe", FakeHeif({.namesPrimary = false}, {{kPicture, "hvc1", kPictureData}}).Build(),
          grown, "the file names no primary picture for new metadata to describe"},
     };
@@ -610,6 +629,20 @@ TEST(HeifMetadata, AChangeThatKeepsTheMetaBoxSizeWorksWhateverElseTheFileHolds)
         ASSERT_TRUE(changed);
         ExpectReads(*changed, change.metadata);
     }
+}
+
+TEST(HeifMetadata, ADeflatedXmpItemReadsAsItsPacketAndAChangeStoresItPlain)
+{
+    const Bytes file = Sample("xmp-deflate.heic");
+    const TavBmffMetadata old = HeifMetadataOf(file).value();
+    EXPECT_NE(old.xmp.value().find("<x:xmpmeta"), std::string::npos);
+    std::string reason;
+    const std::optional<Bytes> changed = HeifWithMetadata(file, {std::nullopt, PacketWithTitle("Dawn")}, &reason);
+    ASSERT_TRUE(changed) << reason;
+    ExpectReads(*changed, {old.exif, PacketWithTitle("Dawn")});
+    const TavHeifMeta meta = ParseHeifMeta(*changed).value();
+    EXPECT_TRUE(std::none_of(meta.infos.begin(), meta.infos.end(),
+                             [](const TavItemInfo& info) { return !info.contentEncoding.empty(); }));
 }
 
 TEST(HeifMetadata, ACompressedXmpItemCanStillBeRemoved)

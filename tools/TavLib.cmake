@@ -7,6 +7,7 @@ find_package(exiv2 CONFIG REQUIRED)
 # The picture codecs and what they need are linked statically: as shared libraries they add 11 to 15%
 # to the start-up of a process that never decodes a picture.
 find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
 pkg_check_modules(CODECS REQUIRED libtiff-4 libpng16 libjpeg)
 add_library(tavlib_codecs INTERFACE)
 target_include_directories(tavlib_codecs INTERFACE ${CODECS_INCLUDE_DIRS})
@@ -25,5 +26,5 @@ file(GLOB TAVLIB_SOURCES CONFIGURE_DEPENDS
     ${TAGROVE_ROOT}/image/*.cpp ${TAGROVE_ROOT}/exchange/*.cpp)
 add_library(tavlib STATIC ${TAVLIB_SOURCES})
 target_include_directories(tavlib PUBLIC ${TAGROVE_ROOT})
-target_link_libraries(tavlib PRIVATE PkgConfig::TINYXML2 exiv2lib tavlib_codecs)
+target_link_libraries(tavlib PRIVATE PkgConfig::TINYXML2 exiv2lib tavlib_codecs ZLIB::ZLIB)
 

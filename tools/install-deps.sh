@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libexiv2-dev exiv2 libimage-exiftool-perl webp pngcheck libheif-examples libjxl-tools
-    libjpeg62-turbo-dev libtiff-dev libpng-dev
+    libjpeg62-turbo-dev libtiff-dev libpng-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libtinyxml2-dev libxml2-utils
     clang libclang-rt-dev

@@ -2,6 +2,7 @@
 // the settings and help.
 #include "ModalScriptSupport.h"
 
+#include "image/JxlMetadata.h"
 #include "image/TavImage.h"
 #include "registry/TagsRegistry.h"
 #include "ui/viewer/FamilyRows.h"
@@ -287,14 +288,18 @@ void MainDlgTest::aFileThatCannotBeOpenedShowsNoTabsAndNoEditing()
 void MainDlgTest::aFileThatIsNotAnImageShowsItsFileFamilyAndWhy_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("text") << QByteArray("not a photo\n");
+    QTest::addColumn<QString>("why");
+    const QString unrecognised = QString::fromUtf8(GetResultMessage(TAV_E_IMAGE_NOTOPEN));
+    QTest::newRow("text") << QByteArray("not a photo\n") << unrecognised;
     // Cannot even be opened as an image, yet it exists.
-    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("bare JPEG XL codestream") << QByteArray("\xff\x0a\xfa\x1f", 4) << QString::fromUtf8(kBareJxlCodestream);
 }
 
 void MainDlgTest::aFileThatIsNotAnImageShowsItsFileFamilyAndWhy()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, why);
     const QString path = m_folder->filePath(QStringLiteral("fake.jpg"));
     QFile fake(path);
     QVERIFY(fake.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -310,7 +315,7 @@ void MainDlgTest::aFileThatIsNotAnImageShowsItsFileFamilyAndWhy()
     QVERIFY(!page.findChild<QPushButton*>(QStringLiteral("editMetadata"))->isEnabled());
     auto* problem = page.findChild<QLabel*>(QStringLiteral("problem"));
     QVERIFY(problem->isVisible());
-    QVERIFY2(problem->text().startsWith(QStringLiteral("The metadata of fake.jpg could not be read: ")),
+    QVERIFY2(problem->text().startsWith(QStringLiteral("The metadata of fake.jpg could not be read: ") + why),
              qPrintable(problem->text()));
 }
 
@@ -320,6 +325,7 @@ void MainDlgTest::phoneFormatsShowTheirCameraAndSayWhenTheyCannotBeEdited_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("why");
     QTest::newRow("HEIC") << "photo.heic" << "Test Camera" << "";
+    QTest::newRow("HEIC with a compressed XMP item") << "xmp-deflate.heic" << "Test Camera" << "";
     QTest::newRow("AVIF") << "photo.avif" << "Test Camera" << "";
     QTest::newRow("JPEG XL") << "photo.jxl" << "Test Camera" << "";
     QTest::newRow("JPEG XL of a JPEG") << "jbrd.jxl" << "Test Camera"

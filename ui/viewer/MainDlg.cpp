@@ -243,8 +243,10 @@ void CMainDlg::OpenFile()
     }
     const QString name = QFileInfo(QFile::decodeName(m_path.c_str())).fileName();
     const std::string restriction = m_image ? m_image->GetWriteRestriction() : std::string();
+    const std::string format = m_image ? std::string() : image->GetUnopenedFormat();
     if (Failed(result))
-        m_problem->setText(tr("The metadata of %1 could not be read: %2").arg(name, QString::fromUtf8(GetResultMessage(result))));
+        m_problem->setText(tr("The metadata of %1 could not be read: %2")
+                               .arg(name, QString::fromUtf8(format.empty() ? GetResultMessage(result) : format.c_str())));
     else
         m_problem->setText(restriction.empty() ? QString()
                                                : tr("The metadata of %1 can be read but not edited: %2")

@@ -1,0 +1,15 @@
+// Data compressed in the zlib format (RFC 1950), as HEIF's "deflate" content encoding stores it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace TAVLib {
+
+// The data uncompressed; nothing when it is no complete zlib stream or would grow beyond limit bytes.
+std::optional<std::vector<uint8_t>> Inflated(std::span<const uint8_t> compressed, size_t limit);
+
+} // namespace TAVLib
