@@ -1,12 +1,6 @@
 // The loss check's look at the EXIF structure itself, in the file's own bytes.
 #include "image/ExivEngine.h"
 
-#include "image/BmffMetadata.h"
-#include "image/JpegEdit.h"
-#include "image/Jp2Boxes.h"
-#include "image/PhotoshopResources.h"
-#include "image/PngChunks.h"
-#include "image/WebpChunks.h"
 #include "image/TiffEntryCheck.h"
 #include "image/TiffStructure.h"
 
@@ -14,42 +8,11 @@ namespace TAVLib {
 
 namespace {
 
-constexpr uint16_t kPsdExifResource = 0x0422;
-
 // The groups the structure walk names; a touched key of any other group is in a maker note.
 bool WalkedGroup(const std::string& group)
 {
     return group == "Image" || group == "Photo" || group == "GPSInfo" || group == "Iop" || group == "Thumbnail" ||
            group.starts_with("Image") || group.starts_with("SubImage");
-}
-
-// The EXIF structure of the file, as the save writes it; a PNG's text or a HEIF's item is copied
-// into held.
-std::span<const uint8_t> ExifBlockOf(const Exiv2::Image& image, std::span<const uint8_t> file, std::vector<uint8_t>& held)
-{
-    if (IsTiffBased(image))
-        return file;
-    if (image.imageType() == Exiv2::ImageType::png) {
-        held = PngExifBlock(file);
-        return held;
-    }
-    if (image.imageType() == Exiv2::ImageType::webp)
-        return WebpExifBlock(file);
-    if (image.imageType() == Exiv2::ImageType::jp2)
-        return Jp2ExifBlock(file);
-    if (image.imageType() == Exiv2::ImageType::bmff) {
-        const std::optional<TavBmffMetadata> own = BmffMetadataOf(file);
-        held = own && own->exif ? *own->exif : std::vector<uint8_t>();
-        return held;
-    }
-    if (image.imageType() == Exiv2::ImageType::jpeg)
-        return JpegExifBlock(file);
-    if (image.imageType() == Exiv2::ImageType::psd) {
-        const std::optional<std::span<const uint8_t>> resources = PsdResources(file);
-        const auto exif = resources ? PhotoshopResourceData(*resources, kPsdExifResource) : std::nullopt;
-        return exif.value_or(std::span<const uint8_t>());
-    }
-    return {};
 }
 
 TavEntryMayChange EntriesTouched(const TavTouchedKeys& touched)

@@ -48,6 +48,10 @@ struct CTavImage::Engine {
 std::string LostExifEntries(const Exiv2::Image& image, std::span<const uint8_t> original, std::span<const uint8_t> saved,
                             const TavTouchedKeys& touched);
 
+// The EXIF structure of the file, which saves patch and the loss check reads: the file itself when
+// it is TIFF-based; a copy in held where the file stores it otherwise (a PNG's text, a HEIF's item).
+std::span<const uint8_t> ExifBlockOf(const Exiv2::Image& image, std::span<const uint8_t> file, std::vector<uint8_t>& held);
+
 // The engine's reading of the file's metadata, with what we read better ourselves (HEIF items) in
 // place of its own.
 void ReadContainerMetadata(Exiv2::Image& image, std::span<const uint8_t> file);

@@ -186,12 +186,26 @@ std::optional<std::vector<uint8_t>> PatchedPsd(std::span<const uint8_t> file, co
     return blocks ? PsdWithResources(file, *blocks) : std::nullopt;
 }
 
-// A file whose metadata lies in parts of its own (segments, chunks), each kind replaced by the writer
-// of the format; EXIF is patched in the structure the file has.
-std::optional<std::vector<uint8_t>> Patched(
-    std::span<const uint8_t> file, std::span<const uint8_t> exifBlock, const Exiv2::Image& image,
-    const TavTouchedKeys& touched,
-    std::optional<std::vector<uint8_t>> (*writer)(std::span<const uint8_t>, const TavMetadataChanges&))
+using ContainerWriter = std::optional<std::vector<uint8_t>> (*)(std::span<const uint8_t>, const TavMetadataChanges&);
+
+// The writer of a format whose metadata lies in parts of its own (segments, chunks, boxes), or none.
+ContainerWriter ContainerWriterOf(EngineImageType type)
+{
+    if (type == Exiv2::ImageType::jpeg)
+        return WithJpegMetadata;
+    if (type == Exiv2::ImageType::png)
+        return PngWithMetadata;
+    if (type == Exiv2::ImageType::jp2)
+        return Jp2WithMetadata;
+    if (type == Exiv2::ImageType::webp)
+        return WebpWithMetadata;
+    return nullptr;
+}
+
+// Each kind replaced by the format's writer; EXIF is patched in the structure the file has.
+std::optional<std::vector<uint8_t>> Patched(std::span<const uint8_t> file, std::span<const uint8_t> exifBlock,
+                                            const Exiv2::Image& image, const TavTouchedKeys& touched,
+                                            ContainerWriter writer)
 {
     TavMetadataChanges changes;
     if (Touches(touched, "Exif.")) {
@@ -277,15 +291,9 @@ std::optional<std::vector<uint8_t>> CTavImage::SaveByPatching() const
         return std::nullopt;
     if (type == Exiv2::ImageType::psd)
         return PatchedPsd(original, image, touched);
-    if (type == Exiv2::ImageType::jpeg)
-        return Patched(original, JpegExifBlock(original), image, touched, WithJpegMetadata);
-    if (type == Exiv2::ImageType::png)
-        return Patched(original, PngExifBlock(original), image, touched, PngWithMetadata);
-    if (type == Exiv2::ImageType::jp2)
-        return Patched(original, Jp2ExifBlock(original), image, touched, Jp2WithMetadata);
-    if (type == Exiv2::ImageType::webp)
-        return Patched(original, WebpExifBlock(original), image, touched, WebpWithMetadata);
-    return std::nullopt;
+    const ContainerWriter writer = ContainerWriterOf(type);
+    std::vector<uint8_t> held;
+    return writer ? Patched(original, ExifBlockOf(image, original, held), image, touched, writer) : std::nullopt;
 }
 
 } // namespace TAVLib

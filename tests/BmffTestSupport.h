@@ -2,6 +2,7 @@
 // judgement of other tools (a decoder's pixels, ExifTool's reading).
 #pragma once
 
+#include "ExifToolReading.h"
 #include "ProcessOutput.h"
 #include "ScratchFolder.h"
 
@@ -38,30 +39,6 @@ inline bool Holds(const Bytes& bytes, std::string_view text)
     return TextOf(bytes).find(text) != std::string::npos;
 }
 
-// A big-endian TIFF structure with one directory and one entry: the Artist.
-inline Bytes TiffWithArtist(const std::string& artist)
-{
-    Bytes tiff = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x3B, 0, 2};
-    const auto put32 = [&tiff](uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            tiff.push_back(static_cast<uint8_t>(v >> shift));
-    };
-    // Past the header, the directory and its link to no next one; an Artist of 4 characters or more.
-    constexpr uint32_t kValueAt = 8 + 2 + 12 + 4;
-    put32(static_cast<uint32_t>(artist.size() + 1));
-    put32(kValueAt);
-    put32(0);
-    tiff.insert(tiff.end(), artist.begin(), artist.end());
-    tiff.push_back(0);
-    return tiff;
-}
-
-// The Artist of a structure that TiffWithArtist made.
-inline std::string ArtistIn(const Bytes& tiff)
-{
-    return TextOf(tiff).substr(26, tiff.size() - 27);
-}
-
 // An XMP packet with a title, and as much padding as asked for.
 inline std::string PacketWithTitle(const std::string& title, size_t padding = 0)
 {
@@ -73,15 +50,10 @@ inline std::string PacketWithTitle(const std::string& title, size_t padding = 0)
            std::string(padding, ' ') + "<?xpacket end='w'?>";
 }
 
-inline bool HaveTool(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // libheif's decoding tool: heif-dec from libheif 1.17 on, heif-convert before; empty without either.
 inline std::string HeifDecoder()
 {
-    return HaveTool("heif-dec") ? "heif-dec" : HaveTool("heif-convert") ? "heif-convert" : "";
+    return HasTool("heif-dec") ? "heif-dec" : HasTool("heif-convert") ? "heif-convert" : "";
 }
 
 // The PNG the decoder (HeifDecoder(), "djxl") makes of the file, beside it; empty when it fails, as it
@@ -99,34 +71,6 @@ inline bool SamePixels(const std::string& a, const std::string& b)
     std::istringstream count(OutputOf("compare -metric AE '" + a + "' '" + b + "' null: 2>&1"));
     double differing = -1;
     return count >> differing && differing == 0;
-}
-
-// ExifTool's reading: "Group:Tag" to value, and its warnings.
-struct ExifToolReading {
-    std::map<std::string, std::string> values;
-    std::multimap<std::string, std::string> warnings;
-};
-
-inline ExifToolReading ReadWithExifTool(const std::string& path)
-{
-    ExifToolReading reading;
-    std::istringstream lines(OutputOf("exiftool -a -G1 -s -n '" + path + "' 2>&1"));
-    for (std::string line; std::getline(lines, line);) {
-        const size_t groupEnd = line.find(']');
-        const size_t colon = line.find(" : ");
-        if (!line.starts_with("[") || groupEnd == std::string::npos || colon == std::string::npos)
-            continue;
-        std::string tag = line.substr(groupEnd + 1, colon - groupEnd - 1);
-        tag.erase(0, tag.find_first_not_of(' '));
-        tag.erase(tag.find_last_not_of(' ') + 1);
-        const std::string key = line.substr(1, groupEnd - 1) + ":" + tag;
-        const std::string value = line.substr(colon + 3);
-        if (tag == "Warning" || tag == "Error")
-            reading.warnings.emplace(key, value);
-        else
-            reading.values[key] = value;
-    }
-    return reading;
 }
 
 struct Change {
@@ -162,14 +106,12 @@ inline TAVLib::TavBmffMetadata Expected(const TAVLib::TavBmffMetadata& old, cons
 // the Artist, "Sunset" for the title), and warns of nothing new.
 inline void ExpectExifToolReads(const ExifToolReading& was, const ExifToolReading& is, const TAVLib::TavBmffMetadata& change)
 {
-    for (const auto& warning : is.warnings) {
-        EXPECT_TRUE(std::find(was.warnings.begin(), was.warnings.end(), warning) != was.warnings.end())
-            << warning.second;
-    }
-    const auto value = [&is](const std::string& key) { return is.values.contains(key) ? is.values.at(key) : ""; };
+    const std::set<std::string> before = was.Warnings();
+    for (const std::string& warning : is.Warnings())
+        EXPECT_TRUE(before.contains(warning)) << warning;
     const std::optional<Bytes>& exif = change.exif;
-    EXPECT_EQ(value("IFD0:Artist"), !exif ? "Ann Example" : exif->empty() ? "" : ArtistIn(*exif));
-    EXPECT_EQ(value("XMP-dc:Title"), !change.xmp ? "Sunset" : change.xmp->empty() ? "" : "Dawn");
+    EXPECT_EQ(is.Value("IFD0:Artist"), !exif ? "Ann Example" : exif->empty() ? "" : ArtistIn(*exif));
+    EXPECT_EQ(is.Value("XMP-dc:Title"), !change.xmp ? "Sunset" : change.xmp->empty() ? "" : "Dawn");
 }
 
 } // namespace BmffTest

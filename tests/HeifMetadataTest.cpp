@@ -711,7 +711,7 @@ TEST(HeifMetadata, GarbledStructuresGiveNothing)
 TEST(HeifMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
 {
     const std::string decoder = HeifDecoder();
-    if (decoder.empty() || !HaveTool("exiftool") || !HaveTool("compare"))
+    if (decoder.empty() || !HasTool("exiftool") || !HasTool("compare"))
         GTEST_SKIP() << "needs heif-dec or heif-convert, exiftool and ImageMagick's compare (libheif-examples, "
                         "libimage-exiftool-perl, imagemagick)";
     ScratchFolder scratch;
@@ -732,7 +732,7 @@ TEST(HeifMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
             GTEST_SKIP() << decoder << " cannot decode " << sample
                          << " here: libheif's plugins for HEVC and AV1 (libheif-plugin-libde265, "
                             "libheif-plugin-dav1d) are missing";
-        const ExifToolReading was = ReadWithExifTool(original);
+        const ExifToolReading was = ExifToolReading(original);
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(sample) + ", " + change.name);
             std::string reason;
@@ -744,7 +744,7 @@ TEST(HeifMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
             EXPECT_EQ(Holds(*changed, "Bo Photographer"), !change.metadata.xmp);
             const std::string path = scratch.Write(std::string(change.name) + " " + sample, TextOf(*changed));
             EXPECT_TRUE(SamePixels(picture, Decoded(decoder, path)));
-            ExpectExifToolReads(was, ReadWithExifTool(path), change.metadata);
+            ExpectExifToolReads(was, ExifToolReading(path), change.metadata);
         }
     }
 }

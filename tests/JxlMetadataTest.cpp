@@ -266,7 +266,7 @@ TEST(JxlMetadata, ACutBetweenBoxesReadsTheWholeBoxesBeforeIt)
 
 TEST(JxlMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
 {
-    if (!HaveTool("djxl") || !HaveTool("exiftool") || !HaveTool("compare"))
+    if (!HasTool("djxl") || !HasTool("exiftool") || !HasTool("compare"))
         GTEST_SKIP() << "needs djxl, exiftool and ImageMagick's compare (libjxl-tools, libimage-exiftool-perl, "
                         "imagemagick)";
     ScratchFolder scratch;
@@ -284,7 +284,7 @@ TEST(JxlMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
         const std::string original = scratch.Write(name, TextOf(file));
         const std::string picture = Decoded("djxl", original);
         ASSERT_FALSE(picture.empty()) << "djxl cannot decode " << name;
-        const ExifToolReading was = ReadWithExifTool(original);
+        const ExifToolReading was = ExifToolReading(original);
         for (const Change& change : changes) {
             SCOPED_TRACE(name + ", " + change.name);
             std::string reason;
@@ -292,7 +292,7 @@ TEST(JxlMetadata, ChangedSamplesDecodeToTheSamePictureAndReadWellInExifTool)
             ASSERT_TRUE(changed) << reason;
             const std::string path = scratch.Write(std::string(change.name) + " " + name, TextOf(*changed));
             EXPECT_TRUE(SamePixels(picture, Decoded("djxl", path)));
-            ExpectExifToolReads(was, ReadWithExifTool(path), change.metadata);
+            ExpectExifToolReads(was, ExifToolReading(path), change.metadata);
         }
     }
 }
