@@ -6,11 +6,13 @@
 #include "desktop/PropertiesCommand.h"
 #include "desktop/QtShellUi.h"
 #include "desktop/RegistrationCommand.h"
+#include "desktop/Translations.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <clocale>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -58,6 +60,9 @@ int main(int argc, char* argv[])
         return RunUnregister(rest);
 
     QApplication app(argc, argv);
+    // Qt took the user's locale for everything: the numbers the library reads and writes keep C's form.
+    std::setlocale(LC_NUMERIC, "C");
+    InstallTranslations(app);
     if (command == "invoke") {
         QtShellUi ui;
         return RunInvoke(rest, ui);

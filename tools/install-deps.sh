@@ -16,6 +16,7 @@ packages=(
     extra-cmake-modules dolphin breeze-icon-theme
     xdg-utils libglib2.0-bin
     thunar nemo nautilus libthunarx-3-dev libnemo-extension-dev libnautilus-extension-dev imagemagick
+    gettext locales qt6-translations-l10n
 )
 . /etc/os-release
 # Testing and unstable carry no version: they get the newer names.
@@ -39,12 +40,14 @@ missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}" >&2
-$sudo apt-get update -qq
-# Waits for another installation running at the same time instead of failing.
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 \
-    "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    $sudo apt-get update -qq
+    # Waits for another installation running at the same time instead of failing.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 \
+        "${missing[@]}" >/dev/null
+fi
+# The tests run the programs in German, which needs the locale itself.
+locale -a 2>/dev/null | grep -qx 'de_DE.utf8' || $sudo localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
