@@ -1,6 +1,8 @@
 #include "cli/Batch.h"
 #include "cli/ImageSession.h"
 
+#include "core/TavTranslate.h"
+
 #include "image/ImageTypes.h"
 #include "image/TempFiles.h"
 #include "registry/TagsRegistry.h"
@@ -29,9 +31,12 @@ namespace {
 thread_local FILE* t_imageOut = nullptr;
 thread_local FILE* t_imageErr = nullptr;
 
-void ReportUsage(const char* message, std::string_view arg)
+// format names the option with %.*s.
+void ReportUsage(const char* format, std::string_view arg)
 {
-    std::fprintf(stderr, "tagrove: %.*s %s\n", int(arg.size()), arg.data(), message);
+    std::fputs("tagrove: ", stderr);
+    std::fprintf(stderr, format, int(arg.size()), arg.data());
+    std::fputc('\n', stderr);
 }
 
 bool ParseJobs(std::string_view text, unsigned& jobs)
@@ -63,7 +68,7 @@ bool ReadList(const std::string& listFile, bool nulSeparated, std::vector<std::s
     } else {
         std::ifstream in(listFile, std::ios::binary);
         if (!in) {
-            ReportError(listFile, "cannot read the list of images");
+            ReportError(listFile, TAVLib::Translate("cannot read the list of images"));
             return false;
         }
         text.assign(std::istreambuf_iterator<char>(in), {});
@@ -162,8 +167,10 @@ public:
         if (!m_enabled || elapsed.count() < 1.0 || now - m_lastShown < std::chrono::milliseconds(200))
             return;
         m_lastShown = now;
-        std::fprintf(stderr, "\rtagrove: %zu/%zu, %zu failed, %.0f images/s\x1b[K", done, m_total, failed,
+        std::fputs("\rtagrove: ", stderr);
+        std::fprintf(stderr, TAVLib::Translate("%zu/%zu, %zu failed, %.0f images/s"), done, m_total, failed,
                      double(done) / elapsed.count());
+        std::fputs("\x1b[K", stderr);
         m_shown = true;
     }
     void Clear()
@@ -213,15 +220,15 @@ public:
     {
         m_progress.Clear();
         if (m_outputClosed) {
-            std::fputs("tagrove: the output was closed; no further image was started\n", stderr);
+            std::fputs(TAVLib::Translate("tagrove: the output was closed; no further image was started\n"), stderr);
             return 1;
         }
         if (m_options.dryRun)
             std::fprintf(stderr,
-                         "tagrove: dry run: %zu would change, %zu unchanged, %zu failed; no file was replaced\n",
+                         TAVLib::Translate("tagrove: dry run: %zu would change, %zu unchanged, %zu failed; no file was replaced\n"),
                          m_done, m_unchanged, m_failed);
         else if (m_failed > 0 && m_options.images.size() > 1)
-            std::fprintf(stderr, "tagrove: %zu succeeded, %zu failed\n", m_done + m_unchanged, m_failed);
+            std::fprintf(stderr, TAVLib::Translate("tagrove: %zu succeeded, %zu failed\n"), m_done + m_unchanged, m_failed);
         return m_failed > 0 ? 1 : 0;
     }
 
@@ -295,20 +302,20 @@ OptionMatch TakeBatchOption(Arguments args, size_t& i, BatchOptions& options)
         options.recursive = true;
     } else if (arg == "--dry-run") {
         if (!options.replacesImages) {
-            ReportUsage("only goes with set, clear and import", arg);
+            ReportUsage(TAVLib::Translate("%.*s only goes with set, clear and import"), arg);
             return OptionMatch::Invalid;
         }
         options.dryRun = true;
     } else if (arg == "-j" || arg == "--files-from") {
         if (i + 1 == args.size()) {
-            ReportUsage("needs a value", arg);
+            ReportUsage(TAVLib::Translate("%.*s needs a value"), arg);
             return OptionMatch::Invalid;
         }
         const std::string_view value = args[++i];
         if (arg == "--files-from") {
             options.filesFrom = value;
         } else if (!ParseJobs(value, options.jobs)) {
-            ReportUsage("takes a number of images to work on at once, 1 to 64", arg);
+            ReportUsage(TAVLib::Translate("%.*s takes a number of images to work on at once, 1 to 64"), arg);
             return OptionMatch::Invalid;
         }
     } else {

@@ -1,6 +1,7 @@
 #include "cli/ImageSession.h"
 #include "cli/Batch.h"
 
+#include "core/TavTranslate.h"
 #include "image/SaveInPlace.h"
 
 #include <cstdio>
@@ -61,7 +62,7 @@ bool WriteImageBack(CTavImage& image, bool dryRun)
         return false;
     }
     if (dryRun)
-        std::fprintf(ImageOut(), "would change %s\n", image.GetPath().c_str());
+        std::fprintf(ImageOut(), Translate("would change %s\n"), image.GetPath().c_str());
     return true;
 }
 

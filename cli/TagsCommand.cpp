@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "core/TavTranslate.h"
 #include "registry/MwgComposites.h"
 #include "registry/TagsRegistry.h"
 
@@ -81,7 +82,7 @@ int PrintComposites(const std::string& path)
     }
     const TavMwgComposite* composite = FindMwgComposite(path);
     if (!composite) {
-        std::fprintf(stderr, "tagrove: no composite item at '%s'\n", path.c_str());
+        std::fprintf(stderr, Translate("tagrove: no composite item at '%s'\n"), path.c_str());
         return 1;
     }
     PrintComposite(*composite);
@@ -93,7 +94,7 @@ int PrintComposites(const std::string& path)
 int RunTags(Arguments args)
 {
     if (args.size() > 1) {
-        std::fputs("usage: tagrove tags [PATH]\n", stderr);
+        std::fputs(Translate("usage: tagrove tags [PATH]\n"), stderr);
         return 2;
     }
     CTagsRegistryServer registry;
@@ -103,7 +104,7 @@ int RunTags(Arguments args)
         return PrintComposites(path);
     const CTagsRegNode* node = registry.FindNode(path);
     if (!node) {
-        std::fprintf(stderr, "tagrove: no tag or group at '%s'\n", path.c_str());
+        std::fprintf(stderr, Translate("tagrove: no tag or group at '%s'\n"), path.c_str());
         return 1;
     }
     PrintBelow(registry, *node);

@@ -22,40 +22,40 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"show", Tagrove::RunShow, "show [--tsv|--json] [--family File|Exif|Iptc|Xmp] [--mwg] IMAGE...\n"
-                               "                         show the metadata of images (--mwg: and the composite items)"},
-    {"set", Tagrove::RunSet, "set IMAGE PATH=TEXT... change tags (an empty TEXT removes the tag;\n"
+    {"show", Tagrove::RunShow, TAVLib::ToTranslate("show [--tsv|--json] [--family File|Exif|Iptc|Xmp] [--mwg] IMAGE...\n"
+                               "                         show the metadata of images (--mwg: and the composite items)")},
+    {"set", Tagrove::RunSet, TAVLib::ToTranslate("set IMAGE PATH=TEXT... change tags (an empty TEXT removes the tag;\n"
                              "                         PATH+=TEXT adds a keyword or other repeatable dataset;\n"
                              "                         /Mwg/NAME sets a composite item in all its forms)\n"
                              "  set PATH=TEXT... -- IMAGE...\n"
-                             "                         change the same tags in many images"},
-    {"clear", Tagrove::RunClear, "clear IMAGE...         remove all EXIF, IPTC and XMP metadata"},
-    {"export", Tagrove::RunExport, "export --xml|--csv IMAGE...\n"
-                                   "                         write IMAGE.xml or IMAGE.txt beside each image"},
-    {"import", Tagrove::RunImport, "import --xml|--csv FILE IMAGE...\n"
+                             "                         change the same tags in many images")},
+    {"clear", Tagrove::RunClear, TAVLib::ToTranslate("clear IMAGE...         remove all EXIF, IPTC and XMP metadata")},
+    {"export", Tagrove::RunExport, TAVLib::ToTranslate("export --xml|--csv IMAGE...\n"
+                                   "                         write IMAGE.xml or IMAGE.txt beside each image")},
+    {"import", Tagrove::RunImport, TAVLib::ToTranslate("import --xml|--csv FILE IMAGE...\n"
                                    "                         apply an exchange file to images\n"
                                    "  import --xml|--csv --each IMAGE...\n"
-                                   "                         apply each image's own IMAGE.xml or IMAGE.txt"},
-    {"tags", Tagrove::RunTags, "tags [PATH]            list the known tags below PATH (all without one;\n"
-                               "                         /Mwg lists the composite items)"},
+                                   "                         apply each image's own IMAGE.xml or IMAGE.txt")},
+    {"tags", Tagrove::RunTags, TAVLib::ToTranslate("tags [PATH]            list the known tags below PATH (all without one;\n"
+                               "                         /Mwg lists the composite items)")},
 };
 
 int PrintUsage(FILE* out)
 {
-    std::fputs("usage: tagrove [--warnings] [--trash] COMMAND [ARGS]\n"
+    std::fputs(TAVLib::Translate("usage: tagrove [--warnings] [--trash] COMMAND [ARGS]\n"
                "       tagrove --help | --version\n\n"
                "  --warnings             show the metadata engine's warnings about damaged files\n"
                "  --trash                move each file that set, clear or import replaces to the trash\n\n"
-               "commands:\n",
+               "commands:\n"),
                out);
     for (const Command& command : kCommands)
-        std::fprintf(out, "  %s\n", command.usage);
-    std::fputs("\nbatch options, after the command's own (set, clear and import also take --dry-run):\n"
+        std::fprintf(out, "  %s\n", TAVLib::Translate(command.usage));
+    std::fputs(TAVLib::Translate("\nbatch options, after the command's own (set, clear and import also take --dry-run):\n"
                "  -j N                   work on N images at once (default: one per core)\n"
                "  --files-from FILE      also the images listed in FILE, one a line (- reads standard input)\n"
                "  -0                     the list separates names with NUL characters (find -print0)\n"
                "  -r                     replace each folder by the images in it and below\n"
-               "  --dry-run              check and verify every change, but replace no file\n",
+               "  --dry-run              check and verify every change, but replace no file\n"),
                out);
     return out == stderr ? 2 : 0;
 }
@@ -94,6 +94,6 @@ int main(int argc, char** argv)
         if (args[0] == command.name)
             return command.run(Tagrove::Arguments(args).subspan(1));
     }
-    std::fprintf(stderr, "tagrove: unknown command '%.*s'\n", int(args[0].size()), args[0].data());
+    std::fprintf(stderr, TAVLib::Translate("tagrove: unknown command '%.*s'\n"), int(args[0].size()), args[0].data());
     return PrintUsage(stderr);
 }

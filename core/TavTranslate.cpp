@@ -25,4 +25,6 @@ void BindTranslations(std::string_view installedFolder)
     bind_textdomain_codeset(kDomain, "UTF-8");
 }
 
+std::string TranslationsFolder() { return bindtextdomain(kDomain, nullptr); }
+
 } // namespace TAVLib

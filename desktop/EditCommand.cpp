@@ -29,7 +29,7 @@ int RunEdit(std::span<const std::string> args)
 {
     QString image;
     if (!ParseImage(args, image)) {
-        std::fputs("usage: tagrove-desktop edit [--] IMAGE\n", stderr);
+        std::fputs(qPrintable(QObject::tr("usage: tagrove-desktop edit [--] IMAGE\n")), stderr);
         return 2;
     }
     const DesktopSettings settings = ReadDesktopSettings();

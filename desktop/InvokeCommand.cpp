@@ -3,6 +3,7 @@
 #include "desktop/ShellMenu.h"
 #include "desktop/MenuCommands.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
@@ -13,7 +14,8 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: tagrove-desktop invoke export-xml|export-csv|import-xml|import-csv|clear|0-4 [--] FILE...\n",
+    std::fputs(qPrintable(QCoreApplication::translate(
+                   "Invoke", "usage: tagrove-desktop invoke export-xml|export-csv|import-xml|import-csv|clear|0-4 [--] FILE...\n")),
                stderr);
     return 2;
 }
@@ -52,7 +54,7 @@ int RunInvoke(std::span<const std::string> args, ShellUi& ui)
     // The file managers' own filters cannot see every case, so the first file is checked here.
     if (TAVLib::Failed(extension.Initialize(paths))) {
         ui.ShowMessage(ShellUi::BoxIcon::Error, ShellCaption(),
-                       QStringLiteral("\"%1\" is not an image type that Tagrove reads. Nothing was changed.")
+                       QCoreApplication::translate("Invoke", "\"%1\" is not an image type that Tagrove reads. Nothing was changed.")
                            .arg(QFile::decodeName(QByteArray::fromStdString(paths.front()))));
         return 1;
     }

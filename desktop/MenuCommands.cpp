@@ -24,23 +24,28 @@ namespace {
 constexpr TavResult ReservedIdentifierCount = 12;
 
 struct ImportFormat {
-    std::array<OpenFileFilter, 2> filters;
-    QString defaultSuffix;
-    QString formatName;
+    const char* label;
+    const char* pattern;
+    const char* defaultSuffix;
+    // Whole sentences, with and without the reader's reason: the file, (the reason,) the image.
+    const char* unreadable;
+    const char* unreadableBecause;
 };
 
-// "All Files (*.*)" matches every file: on this system "*.*" would hide names without a dot.
+constexpr ImportFormat kXmlImport{
+    QT_TRANSLATE_NOOP("CMenuCommands", "XML Files (*.xml)"), "*.xml", "xml",
+    QT_TRANSLATE_NOOP("CMenuCommands", "\"%1\" cannot be read as an XML exchange file. The image %2 was not changed."),
+    QT_TRANSLATE_NOOP("CMenuCommands",
+                      "\"%1\" cannot be read as an XML exchange file (%2). The image %3 was not changed.")};
+constexpr ImportFormat kCsvImport{
+    QT_TRANSLATE_NOOP("CMenuCommands", "Text Files (*.txt)"), "*.txt", "txt",
+    QT_TRANSLATE_NOOP("CMenuCommands", "\"%1\" cannot be read as a CSV exchange file. The image %2 was not changed."),
+    QT_TRANSLATE_NOOP("CMenuCommands",
+                      "\"%1\" cannot be read as a CSV exchange file (%2). The image %3 was not changed.")};
+
 const ImportFormat& ImportFormatOf(ShellCommand command)
 {
-    static const ImportFormat xml{{{{QStringLiteral("XML Files (*.xml)"), QStringLiteral("*.xml")},
-                                    {QStringLiteral("All Files (*.*)"), QStringLiteral("*")}}},
-                                  QStringLiteral("xml"),
-                                  QStringLiteral("an XML")};
-    static const ImportFormat csv{{{{QStringLiteral("Text Files (*.txt)"), QStringLiteral("*.txt")},
-                                    {QStringLiteral("All Files (*.*)"), QStringLiteral("*")}}},
-                                  QStringLiteral("txt"),
-                                  QStringLiteral("a CSV")};
-    return command == ShellCommand::ImportXml ? xml : csv;
+    return command == ShellCommand::ImportXml ? kXmlImport : kCsvImport;
 }
 
 QString Shown(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
@@ -99,7 +104,7 @@ TavResult CMenuCommands::AddPages()
 {
     if (m_ui.OpenProperties(m_selectedPath))
         return S_OK;
-    ShowError(QStringLiteral("The Properties window for \"%1\" could not be opened.").arg(Shown(m_selectedPath)));
+    ShowError(tr("The Properties window for \"%1\" could not be opened.").arg(Shown(m_selectedPath)));
     return E_INVALIDARG;
 }
 
@@ -137,9 +142,8 @@ TavResult CMenuCommands::InvokeCommand(const ShellVerb& verb)
 bool CMenuCommands::AskToClear()
 {
     const auto images = std::ranges::count_if(m_selectedPaths, [](const std::string& path) { return IsSupportedImagePath(path); });
-    const QString consequence = m_recycleReplacedFile ? QStringLiteral("The originals go to the trash.")
-                                                      : QStringLiteral("This cannot be undone.");
-    return m_ui.Confirm(ShellCaption(), QStringLiteral("Remove all EXIF, IPTC and XMP metadata from %1 photo(s)? %2")
+    const QString consequence = m_recycleReplacedFile ? tr("The originals go to the trash.") : tr("This cannot be undone.");
+    return m_ui.Confirm(ShellCaption(), tr("Remove all EXIF, IPTC and XMP metadata from %1 photo(s)? %2")
                                             .arg(images)
                                             .arg(consequence));
 }
@@ -147,7 +151,10 @@ bool CMenuCommands::AskToClear()
 std::optional<std::string> CMenuCommands::ChooseExchangeFile(ShellCommand command)
 {
     const ImportFormat& format = ImportFormatOf(command);
-    return m_ui.ChooseFileToOpen(format.filters, format.defaultSuffix, FolderOf(m_selectedPaths.front()));
+    // "All Files (*.*)" matches every file: on this system "*.*" would hide names without a dot.
+    const OpenFileFilter filters[] = {{tr(format.label), QString::fromLatin1(format.pattern)},
+                                      {tr("All Files (*.*)"), QStringLiteral("*")}};
+    return m_ui.ChooseFileToOpen(filters, QString::fromLatin1(format.defaultSuffix), FolderOf(m_selectedPaths.front()));
 }
 
 CMenuCommands::Outcome CMenuCommands::RunOnFile(ShellCommand command, const std::string& path,
@@ -156,10 +163,10 @@ CMenuCommands::Outcome CMenuCommands::RunOnFile(ShellCommand command, const std:
     // The file managers' filters may let other files into the selection.
     if (!IsSupportedImagePath(path))
         return {E_INVALIDARG,
-                QStringLiteral("\"%1\" is not an image type that Tagrove reads. It was not changed.").arg(Shown(path))};
+                tr("\"%1\" is not an image type that Tagrove reads. It was not changed.").arg(Shown(path))};
     CTavImagePtr image;
     if (const TavResult result = LoadImage(path, image); Failed(result))
-        return {result, QStringLiteral("The image \"%1\" could not be read: %2.").arg(Shown(path), Reason(result))};
+        return {result, tr("The image \"%1\" could not be read: %2.").arg(Shown(path), Reason(result))};
     switch (command) {
     case ShellCommand::ExportXml:
     case ShellCommand::ExportCsv:
@@ -179,8 +186,8 @@ CMenuCommands::Outcome CMenuCommands::Export(ShellCommand command, const CTavIma
     const std::string target = image.GetPath() + (xml ? ".xml" : ".txt");
     const TavResult result = xml ? image.ExportXml(target) : image.ExportCsv(target);
     if (Failed(result))
-        return {result, QStringLiteral("The export file \"%1\" could not be written: %2.").arg(Shown(target), Reason(result))};
-    return {result, QStringLiteral("Exported the metadata of %1 to %2.").arg(FileName(image.GetPath()), FileName(target))};
+        return {result, tr("The export file \"%1\" could not be written: %2.").arg(Shown(target), Reason(result))};
+    return {result, tr("Exported the metadata of %1 to %2.").arg(FileName(image.GetPath()), FileName(target))};
 }
 
 CMenuCommands::Outcome CMenuCommands::Import(ShellCommand command, CTavImage& image, const std::string& exchangeFile)
@@ -191,16 +198,16 @@ CMenuCommands::Outcome CMenuCommands::Import(ShellCommand command, CTavImage& im
     const TavResult read = command == ShellCommand::ImportXml ? image.ImportXml(exchangeFile, &understood, &report)
                                                                : image.ImportCsv(exchangeFile, &understood, &report);
     if (read == TAV_E_EXCHANGE_TOOLARGE)
-        return {read, QStringLiteral("\"%1\" cannot be imported: %2. The image %3 was not changed.")
+        return {read, tr("\"%1\" cannot be imported: %2. The image %3 was not changed.")
                           .arg(Shown(exchangeFile), Reason(read), FileName(image.GetPath()))};
-    if (!understood) {
-        const QString reason = report.unreadable.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(report.unreadable));
-        return {E_INVALIDARG, QStringLiteral("\"%1\" cannot be read as %2 exchange file%3. The image %4 was not changed.")
-                                  .arg(Shown(exchangeFile), format.formatName, reason, FileName(image.GetPath()))};
-    }
+    if (!understood && report.unreadable.empty())
+        return {E_INVALIDARG, tr(format.unreadable).arg(Shown(exchangeFile), FileName(image.GetPath()))};
+    if (!understood)
+        return {E_INVALIDARG, tr(format.unreadableBecause)
+                                  .arg(Shown(exchangeFile), QString::fromStdString(report.unreadable), FileName(image.GetPath()))};
     if (std::optional<Outcome> failed = CommitToFile(image))
         return *failed;
-    return {S_OK, QStringLiteral("Imported %1 into %2.").arg(FileName(exchangeFile), FileName(image.GetPath()))};
+    return {S_OK, tr("Imported %1 into %2.").arg(FileName(exchangeFile), FileName(image.GetPath()))};
 }
 
 CMenuCommands::Outcome CMenuCommands::Clear(CTavImage& image)
@@ -209,7 +216,7 @@ CMenuCommands::Outcome CMenuCommands::Clear(CTavImage& image)
     image.SetMetadata({});
     if (std::optional<Outcome> failed = CommitToFile(image))
         return *failed;
-    return {S_OK, QStringLiteral("Removed all EXIF, IPTC and XMP metadata from %1.").arg(FileName(image.GetPath()))};
+    return {S_OK, tr("Removed all EXIF, IPTC and XMP metadata from %1.").arg(FileName(image.GetPath()))};
 }
 
 // The new content is written beside the image, read back and checked, and only then renamed over it.
@@ -219,7 +226,7 @@ std::optional<CMenuCommands::Outcome> CMenuCommands::CommitToFile(CTavImage& ima
     const TavResult result = SaveImageInPlace(image, m_recycleReplacedFile, &reason);
     if (Succeeded(result))
         return std::nullopt;
-    return Outcome{result, QStringLiteral("The image \"%1\" could not be written: %2.")
+    return Outcome{result, tr("The image \"%1\" could not be written: %2.")
                                .arg(Shown(image.GetPath()), QString::fromStdString(reason))};
 }
 
@@ -232,7 +239,7 @@ void CMenuCommands::ShowReport(const std::vector<Outcome>& outcomes)
         (Succeeded(outcome.result) ? done : failed) << outcome.text;
     QStringList lines;
     if (outcomes.size() > 1)
-        lines << QStringLiteral("%1 file(s): %2 done, %3 failed.").arg(outcomes.size()).arg(done.size()).arg(failed.size());
+        lines << tr("%1 file(s): %2 done, %3 failed.").arg(outcomes.size()).arg(done.size()).arg(failed.size());
     lines << done << failed;
     m_ui.ShowMessage(failed.isEmpty() ? ShellUi::BoxIcon::Information : ShellUi::BoxIcon::Error, ShellCaption(),
                      lines.join(u'\n'));

@@ -8,6 +8,8 @@
 #include "desktop/ShellMenu.h"
 #include "desktop/ShellUi.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +20,8 @@
 using ShellVerb = std::variant<uint32_t, std::string>;
 
 class CMenuCommands {
+    Q_DECLARE_TR_FUNCTIONS(CMenuCommands)
+
 public:
     explicit CMenuCommands(ShellUi& ui);
 

@@ -1,5 +1,6 @@
 #include "desktop/Registration.h"
 
+#include "core/TavTranslate.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/RegistrationEntries.h"
 #include "desktop/ShellResults.h"
@@ -155,7 +156,7 @@ TavResult PlanThunarFile(const std::string& binary, const RegistrationFolders& f
     const QString path = ThunarFilePath(folders);
     if (QFileInfo::exists(path)) {
         if (!ReadFile(path, document)) {
-            error = QStringLiteral("%1 cannot be read; nothing was registered").arg(path);
+            error = QString::fromUtf8(Translate("%1 cannot be read; nothing was registered")).arg(path);
             return E_ACCESSDENIED;
         }
         manifest.thunarFileCreated = previous.thunarFileCreated;
@@ -172,7 +173,7 @@ TavResult PlanThunarFile(const std::string& binary, const RegistrationFolders& f
                                               ? WithOwnThunarActions(QString::fromUtf8(document), BuildThunarActions(binary))
                                               : WithoutOwnThunarActions(QString::fromUtf8(document));
     if (!merged) {
-        error = QStringLiteral("%1 is not a Thunar actions file; nothing was registered").arg(path);
+        error = QString::fromUtf8(Translate("%1 is not a Thunar actions file; nothing was registered")).arg(path);
         return E_INVALIDARG;
     }
     document = merged->toUtf8();
@@ -267,7 +268,7 @@ TavResult Register(const std::string& binary, const RegistrationFolders& folders
     for (const InstalledFile& file : files)
         targets << FolderOfPath(file.path);
     if (const QString folder = FirstUnwritableFolder(targets); !folder.isEmpty()) {
-        error = QStringLiteral("%1 cannot be written; nothing was registered").arg(folder);
+        error = QString::fromUtf8(Translate("%1 cannot be written; nothing was registered")).arg(folder);
         return E_ACCESSDENIED;
     }
 
@@ -276,14 +277,15 @@ TavResult Register(const std::string& binary, const RegistrationFolders& folders
             manifest.createdFolders << folder;
     QString failed =
         InstallAll(files, thunarDocument, folders, RegisteredHelpFolder(binary, folders.dataHome), manifest);
+    // A registration in another language leaves Nautilus's submenus of the earlier one empty.
     for (const QString& stale : previous.files)
-        if (!manifest.files.contains(stale))
-            QFile::remove(stale);
+        if (!manifest.files.contains(stale) && QFile::remove(stale) && previous.createdFolders.contains(FolderOfPath(stale)))
+            QDir().rmdir(FolderOfPath(stale));
     // Even a partial installation is recorded, so that unregister can take it out.
     if (!MakeFolder(FolderOfPath(manifestPath), manifest.createdFolders) || !WriteManifest(manifestPath, manifest))
         failed = manifestPath;
     if (!failed.isEmpty()) {
-        error = QStringLiteral("%1 could not be written; unregister takes out what was").arg(failed);
+        error = QString::fromUtf8(Translate("%1 could not be written; unregister takes out what was")).arg(failed);
         return E_ACCESSDENIED;
     }
     return S_OK;
@@ -303,11 +305,11 @@ TavResult Unregister(const RegistrationFolders& folders, QString& error)
     if (!folders.allUsers && ReadFile(thunarPath, thunarDocument)) {
         const std::optional<QString> remaining = WithoutOwnThunarActions(QString::fromUtf8(thunarDocument));
         if (!remaining) {
-            error = QStringLiteral("%1 is not a Thunar actions file; it was left as it is").arg(thunarPath);
+            error = QString::fromUtf8(Translate("%1 is not a Thunar actions file; it was left as it is")).arg(thunarPath);
         } else if (manifest.thunarFileCreated && Hash(remaining->toUtf8()) == manifest.thunarSeedHash) {
             QFile::remove(thunarPath);
         } else if (remaining->toUtf8() != thunarDocument && !WriteFile(thunarPath, remaining->toUtf8())) {
-            error = QStringLiteral("%1 cannot be written").arg(thunarPath);
+            error = QString::fromUtf8(Translate("%1 cannot be written")).arg(thunarPath);
         }
     }
 

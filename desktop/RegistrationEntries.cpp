@@ -1,10 +1,12 @@
 #include "desktop/RegistrationEntries.h"
 
 #include "BuildInfo.h"
+#include "core/TavTranslate.h"
 #include "desktop/CommandLines.h"
 #include "desktop/DesktopSettings.h"
-#include "image/ImageTypes.h"
 #include "desktop/ShellMenu.h"
+#include "desktop/Translations.h"
+#include "image/ImageTypes.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -17,14 +19,32 @@ const QString IconName = QStringLiteral("image-x-generic");
 const QString ThunarIdPrefix = QStringLiteral("tagrove-");
 // The help page and the pictures it shows.
 const QString HelpResources = QStringLiteral(":/help");
+constexpr const char* PropertiesName = TAVLib::ToTranslate("Tagrove Free Properties");
+constexpr const char* PropertiesComment = TAVLib::ToTranslate("Show and edit the metadata of a photo");
 
-// One command of the menu where a file manager places it.
+// One command of the menu where a file manager places it, in English.
 struct MenuCommand {
     QString submenu; // empty at the top level
     QString label;
     ShellCommand command;
     bool separatorBefore; // within its submenu
 };
+
+using Catalogues = std::vector<std::pair<QString, CMessageCatalogue>>;
+
+// The text in the language of the user who registers.
+QString InUsersLanguage(const QString& english) { return QString::fromUtf8(TAVLib::Translate(english.toUtf8().constData())); }
+
+// A key of a desktop entry in English, followed by the key in each language that has the text, which
+// the desktop picks from by the user's language.
+QByteArray LocalizedKey(const QByteArray& key, const QString& english, const Catalogues& catalogues)
+{
+    QByteArray lines = key + '=' + english.toUtf8() + '\n';
+    for (const auto& [language, catalogue] : catalogues)
+        if (const QString text = catalogue.Find(english.toUtf8()); !text.isEmpty())
+            lines += key + '[' + language.toUtf8() + "]=" + KeyFileEscaped(text.toUtf8()) + '\n';
+    return lines;
+}
 
 // The menu's commands in order; separators become flags because few file managers can show them.
 std::vector<MenuCommand> MenuCommands()
@@ -84,7 +104,8 @@ QByteArray DesktopExec(const std::string& binary, const QByteArray& arguments)
 }
 
 // Dolphin: X-KDE-Submenu names the submenu of a whole file, so each submenu is a file of its own.
-std::vector<InstalledFile> DolphinServiceMenus(const std::string& binary, const QString& dataHome)
+std::vector<InstalledFile> DolphinServiceMenus(const std::string& binary, const QString& dataHome,
+                                               const Catalogues& catalogues)
 {
     std::vector<InstalledFile> files;
     const std::vector<MenuCommand> commands = MenuCommands();
@@ -98,15 +119,15 @@ std::vector<InstalledFile> DolphinServiceMenus(const std::string& binary, const 
         for (size_t i = first; i <= last; ++i) {
             const QByteArray id = CommandName(commands[i].command).toLatin1();
             actions += (commands[i].separatorBefore ? "_SEPARATOR_;" : "") + id + ';';
-            sections += "\n[Desktop Action " + id + "]\nName=" + commands[i].label.toUtf8() + "\nIcon="
-                        + IconName.toLatin1() + "\nExec=" + DesktopExec(binary, InvokeArguments(commands[i].command) + "%F")
-                        + '\n';
+            sections += "\n[Desktop Action " + id + "]\n" + LocalizedKey("Name", commands[i].label, catalogues)
+                        + "Icon=" + IconName.toLatin1()
+                        + "\nExec=" + DesktopExec(binary, InvokeArguments(commands[i].command) + "%F") + '\n';
         }
         const MenuCommand& head = commands[first];
         QByteArray content = "[Desktop Entry]\nType=Service\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\nMimeType="
                              + MimeTypeList() + "\nActions=" + actions + '\n';
         if (!head.submenu.isEmpty())
-            content += "X-KDE-Submenu=" + head.submenu.toUtf8() + '\n';
+            content += LocalizedKey("X-KDE-Submenu", head.submenu, catalogues);
         const QString stem = (head.submenu.isEmpty() ? head.label : head.submenu).section(u' ', 0, 0).toLower();
         files.push_back({dataHome + QStringLiteral("/kio/servicemenus/tagrove-%1.desktop").arg(stem),
                          content + sections, true});
@@ -121,8 +142,9 @@ std::vector<InstalledFile> NautilusScripts(const std::string& binary, const QStr
     std::vector<InstalledFile> files;
     const QString folder = dataHome + QStringLiteral("/nautilus/scripts/Tagrove/");
     for (const MenuCommand& command : MenuCommands()) {
-        const QString name = command.submenu.isEmpty() ? WithoutSlashes(command.label)
-                                                       : WithoutSlashes(command.submenu) + u'/' + command.label;
+        const QString label = InUsersLanguage(command.label);
+        const QString name = command.submenu.isEmpty() ? WithoutSlashes(label)
+                                                       : WithoutSlashes(InUsersLanguage(command.submenu)) + u'/' + label;
         files.push_back({folder + name,
                          "#!/bin/sh\nexec " + ShellQuoted(QByteArray::fromStdString(binary))
                              + InvokeArguments(command.command) + "\"$@\"\n",
@@ -136,7 +158,9 @@ std::vector<InstalledFile> NemoActions(const std::string& binary, const QString&
 {
     std::vector<InstalledFile> files;
     for (const MenuCommand& command : MenuCommands()) {
-        const QString name = command.submenu.isEmpty() ? command.label : command.submenu + QStringLiteral(": ") + command.label;
+        const QString label = InUsersLanguage(command.label);
+        const QString name =
+            command.submenu.isEmpty() ? label : InUsersLanguage(command.submenu) + QStringLiteral(": ") + label;
         const QByteArray exec =
             KeyFileEscaped(PercentDoubled(ShellQuoted(QByteArray::fromStdString(binary))) + InvokeArguments(command.command)
                            + "%F");
@@ -155,11 +179,13 @@ bool IsInstalledBinary(const std::string& binary) { return binary == InstalledDe
 // application of a MIME type and would put this one first when no viewer claims a preference (the
 // Dolphin page replaces it there). KDE counts a session without XDG_CURRENT_DESKTOP as KDE.
 // packaged: the package's entry, with the program's own icon and no file types.
-InstalledFile PropertiesEntry(const std::string& binary, const QString& dataHome, bool packaged)
+InstalledFile PropertiesEntry(const std::string& binary, const QString& dataHome, bool packaged,
+                              const Catalogues& catalogues)
 {
-    const QByteArray content = "[Desktop Entry]\nType=Application\nName=Tagrove Free Properties\n"
-                               "Comment=Show and edit the metadata of a photo\nIcon="
-                               + (packaged ? QByteArrayLiteral("tagrove") : IconName.toLatin1()) + "\nExec="
+    const QByteArray content = "[Desktop Entry]\nType=Application\n"
+                               + LocalizedKey("Name", QString::fromUtf8(PropertiesName), catalogues)
+                               + LocalizedKey("Comment", QString::fromUtf8(PropertiesComment), catalogues)
+                               + "Icon=" + (packaged ? QByteArrayLiteral("tagrove") : IconName.toLatin1()) + "\nExec="
                                + DesktopExec(binary, " properties %f")
                                + (packaged ? QByteArray() : "\nMimeType=" + MimeTypeList())
                                + "\nNoDisplay=true\nNotShowIn=KDE;\nTerminal=false\n";
@@ -175,9 +201,10 @@ QString ThunarAction(const std::string& binary, const MenuCommand& command)
                                                   + InvokeArguments(command.command))
                                 + QStringLiteral("%F");
     QString action = QStringLiteral("<action>\n\t<icon>%1</icon>\n\t<name>%2</name>\n")
-                         .arg(IconName, command.label.toHtmlEscaped());
+                         .arg(IconName, InUsersLanguage(command.label).toHtmlEscaped());
     if (!command.submenu.isEmpty())
-        action += QStringLiteral("\t<submenu>%1</submenu>\n").arg(WithoutSlashes(command.submenu).toHtmlEscaped());
+        action += QStringLiteral("\t<submenu>%1</submenu>\n")
+                      .arg(WithoutSlashes(InUsersLanguage(command.submenu)).toHtmlEscaped());
     return action
            + QStringLiteral("\t<unique-id>%1</unique-id>\n\t<command>%2</command>\n\t<description>Tagrove Free</description>\n"
                             "\t<patterns>%3</patterns>\n\t<image-files/>\n\t<other-files/>\n</action>\n")
@@ -196,11 +223,12 @@ QString RegisteredHelpFolder(const std::string& binary, const QString& dataHome)
 std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts,
                                                bool withNemoActions)
 {
-    std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataHome);
+    const Catalogues catalogues = AvailableCatalogues();
+    std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataHome, catalogues);
     for (auto&& group : {withScripts ? NautilusScripts(binary, dataHome) : std::vector<InstalledFile>(),
                          withNemoActions ? NemoActions(binary, dataHome) : std::vector<InstalledFile>()})
         files.insert(files.end(), group.begin(), group.end());
-    files.push_back(PropertiesEntry(binary, dataHome, false));
+    files.push_back(PropertiesEntry(binary, dataHome, false, catalogues));
     if (IsInstalledBinary(binary))
         return files;
     for (QDirIterator help(HelpResources, QDir::Files, QDirIterator::Subdirectories); help.hasNext();) {
@@ -213,8 +241,9 @@ std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const 
 
 std::vector<InstalledFile> BuildPackagedFiles(const std::string& binary, const QString& dataDir)
 {
-    std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataDir);
-    files.push_back(PropertiesEntry(binary, dataDir, true));
+    const Catalogues catalogues = AvailableCatalogues();
+    std::vector<InstalledFile> files = DolphinServiceMenus(binary, dataDir, catalogues);
+    files.push_back(PropertiesEntry(binary, dataDir, true, catalogues));
     return files;
 }
 

@@ -1,5 +1,7 @@
 #include "desktop/ShellMenu.h"
 
+#include "core/TavTranslate.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -52,10 +54,10 @@ ShellMenu BuildContextMenu(uint32_t idCmdFirst)
 {
     return {
         Separator(),
-        FormatPopup("Export Exif/Iptc Info", idCmdFirst, ShellCommand::ExportXml, ShellCommand::ExportCsv),
-        FormatPopup("Import Exif/Iptc Info", idCmdFirst, ShellCommand::ImportXml, ShellCommand::ImportCsv),
+        FormatPopup(TAVLib::ToTranslate("Export Exif/Iptc Info"), idCmdFirst, ShellCommand::ExportXml, ShellCommand::ExportCsv),
+        FormatPopup(TAVLib::ToTranslate("Import Exif/Iptc Info"), idCmdFirst, ShellCommand::ImportXml, ShellCommand::ImportCsv),
         Separator(),
-        Command("Clear Exif/Iptc/Xmp Info", idCmdFirst, ShellCommand::Clear),
+        Command(TAVLib::ToTranslate("Clear Exif/Iptc/Xmp Info"), idCmdFirst, ShellCommand::Clear),
         Separator(),
     };
 }

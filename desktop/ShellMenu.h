@@ -23,7 +23,8 @@ std::optional<ShellCommand> ParseShellCommand(std::string_view text);
 struct ShellMenuItem {
     enum class Kind { Separator, Command, Popup };
     Kind kind = Kind::Separator;
-    std::string text;
+    std::string text; // English: the catalogue has it in other languages
+
     // Command items: the first identifier plus the command's offset.
     uint32_t id = 0;
     std::vector<ShellMenuItem> children;

@@ -1,5 +1,6 @@
 #include "image/BmffMetadata.h"
 
+#include "core/TavTranslate.h"
 #include "image/HeifMetadata.h"
 #include "image/JxlMetadata.h"
 
@@ -52,9 +53,9 @@ std::optional<TavBmffMetadata> BmffMetadataOf(std::span<const uint8_t> file, std
     case Format::JpegXl:
         return JxlMetadataOf(file, reason);
     case Format::CanonRaw:
-        return Unwritable(reason, "Canon CR3 raw files are read only");
+        return Unwritable(reason, Translate("Canon CR3 raw files are read only"));
     default:
-        return Unwritable(reason, "the file is no HEIF, AVIF or JPEG XL picture");
+        return Unwritable(reason, Translate("the file is no HEIF, AVIF or JPEG XL picture"));
     }
 }
 
@@ -67,9 +68,9 @@ std::optional<std::vector<uint8_t>> BmffWithMetadata(std::span<const uint8_t> fi
     case Format::JpegXl:
         return JxlWithMetadata(file, changes, reason);
     case Format::CanonRaw:
-        return Unwritable(reason, "Canon CR3 raw files are read only");
+        return Unwritable(reason, Translate("Canon CR3 raw files are read only"));
     default:
-        return Unwritable(reason, "the file is no HEIF, AVIF or JPEG XL picture");
+        return Unwritable(reason, Translate("the file is no HEIF, AVIF or JPEG XL picture"));
     }
 }
 

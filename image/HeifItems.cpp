@@ -1,5 +1,7 @@
 #include "image/HeifItems.h"
 
+#include "core/TavTranslate.h"
+
 #include <algorithm>
 
 namespace TAVLib {
@@ -136,17 +138,17 @@ bool ParseMetaChildren(std::span<const uint8_t> file, const std::vector<TavBox>&
 {
     for (const char* once : {"pitm", "iinf", "iloc", "iref", "idat", "iprp", "grpl"}) {
         if (CountBoxes(children, BoxType(once)) > 1)
-            return Refuse(reason, "the meta box has two boxes of a kind there must be one of");
+            return Refuse(reason, Translate("the meta box has two boxes of a kind there must be one of"));
     }
     const TavBox* iinf = FindBox(children, BoxType("iinf"));
     const TavBox* iloc = FindBox(children, BoxType("iloc"));
     if (!iinf || !iloc)
-        return Refuse(reason, "the meta box lists no items");
+        return Refuse(reason, Translate("the meta box lists no items"));
     meta.iinf = *iinf;
     meta.iloc = *iloc;
     std::optional<TavItemLocations> locations = ParseItemLocations(PayloadOf(file, *iloc));
     if (!locations)
-        return Refuse(reason, "the item locations do not parse");
+        return Refuse(reason, Translate("the item locations do not parse"));
     meta.locations = std::move(*locations);
     if (const TavBox* iref = FindBox(children, BoxType("iref")))
         meta.iref = *iref;
@@ -158,7 +160,7 @@ bool ParseMetaChildren(std::span<const uint8_t> file, const std::vector<TavBox>&
     if (!ParseItemInfos(file, meta) || (meta.iref && !ParseItemReferences(file, meta)) ||
         (pitm && !ParsePrimaryItem(file, *pitm, meta)) || (iprp && !ParsePropertyAssociations(file, *iprp, meta)) ||
         (grpl && !ParseEntityGroups(file, *grpl, meta)))
-        return Refuse(reason, "the meta box does not parse");
+        return Refuse(reason, Translate("the meta box does not parse"));
     return true;
 }
 
@@ -268,19 +270,19 @@ std::optional<TavHeifMeta> ParseHeifMeta(std::span<const uint8_t> file, std::str
 {
     const std::optional<std::vector<TavBox>> top = TopBoxes(file);
     if (!top) {
-        Refuse(reason, "the file's boxes do not parse");
+        Refuse(reason, Translate("the file's boxes do not parse"));
         return std::nullopt;
     }
     const size_t metas = CountBoxes(*top, BoxType("meta"));
     if (metas != 1) {
-        Refuse(reason, metas == 0 ? "the file has no meta box at its top" : "the file has two meta boxes");
+        Refuse(reason, metas == 0 ? Translate("the file has no meta box at its top") : Translate("the file has two meta boxes"));
         return std::nullopt;
     }
     TavHeifMeta meta{};
     meta.meta = *FindBox(*top, BoxType("meta"));
     const std::optional<std::vector<TavBox>> children = ChildBoxes(file, meta.meta, 4);
     if (!children) {
-        Refuse(reason, "the meta box does not parse");
+        Refuse(reason, Translate("the meta box does not parse"));
         return std::nullopt;
     }
     if (!ParseMetaChildren(file, *children, meta, reason))

@@ -1,6 +1,7 @@
 #include "image/HeifMetadata.h"
 
 #include "core/TavTextUtil.h"
+#include "core/TavTranslate.h"
 #include "image/ByteSplices.h"
 #include "image/HeifItems.h"
 #include "image/Inflate.h"
@@ -241,11 +242,11 @@ public:
                     return std::nullopt;
                 std::optional<Bytes> out = done->splices.AppliedTo(m_file);
                 if (!out)
-                    Refuse(reason, "the changes overlap in the file");
+                    Refuse(reason, Translate("the changes overlap in the file"));
                 return out;
             }
             if (!Widen(locations, *placed)) {
-                Refuse(reason, "the item locations cannot hold another item");
+                Refuse(reason, Translate("the item locations cannot hold another item"));
                 return std::nullopt;
             }
         }
@@ -359,10 +360,10 @@ private:
     bool Add(Kind kind, Bytes data, std::string* reason)
     {
         if (!m_meta.primary)
-            return Refuse(reason, "the file names no primary picture for new metadata to describe");
+            return Refuse(reason, Translate("the file names no primary picture for new metadata to describe"));
         const uint32_t id = m_nextId++;
         if (id == 0)
-            return Refuse(reason, "the file's item ids leave no room for another");
+            return Refuse(reason, Translate("the file's item ids leave no room for another"));
         // Entries of version 3 have room for ids of 32 bits.
         const bool wide = id > kLargestShortId;
         Bytes body;
@@ -390,7 +391,7 @@ private:
         const size_t count = m_meta.infos.size() - m_removed.size() + m_newInfos.size();
         const size_t countSize = m_meta.iinfHeader.version == 0 ? 2 : 4;
         if (!FitsField(count, countSize))
-            return Refuse(reason, "the item list cannot hold another item");
+            return Refuse(reason, Translate("the item list cannot hold another item"));
         Bytes body;
         AppendBigEndian(body, count, countSize);
         for (const TavItemInfo& info : m_meta.infos) {
@@ -427,7 +428,7 @@ private:
         }
         for (uint32_t id : m_describing) {
             if (wide && idSize == 2)
-                return Refuse(reason, "the item references have no room for the new item's id");
+                return Refuse(reason, Translate("the item references have no room for the new item's id"));
             const Bytes box = ReferenceBox(kDescribes, id, {*m_meta.primary}, idSize);
             body.insert(body.end(), box.begin(), box.end());
         }
@@ -455,7 +456,7 @@ private:
         const bool large = meta.payload - meta.start == 16;
         AppendBigEndian(field, size, large ? 8 : 4);
         if (!large && !FitsField(size, 4)) {
-            Refuse(reason, "the meta box would outgrow its size field");
+            Refuse(reason, Translate("the meta box would outgrow its size field"));
             return std::nullopt;
         }
         splices.Replace(meta.start + (large ? 8 : 0), field.size(), field);
@@ -465,7 +466,7 @@ private:
         const TavBox& last = m_top.back();
         if (CTavFieldReader(BoxSpan(m_file, last)).Read(4) == 0) {
             if (!FitsField(last.end - last.start, 4)) {
-                Refuse(reason, "the file's last box has no size to add data after");
+                Refuse(reason, Translate("the file's last box has no size to add data after"));
                 return std::nullopt;
             }
             Bytes lastSize;
@@ -556,11 +557,11 @@ private:
                 continue;
             }
             if (!Contains(m_rewritten, item.id) && !Untouched(item, splices)) {
-                Refuse(reason, "another item's data lies where the change writes");
+                Refuse(reason, Translate("another item's data lies where the change writes"));
                 return std::nullopt;
             }
             if (item.construction == TavItemConstruction::FileOffset && !Move(item, splices, assembly.metaGrowth)) {
-                Refuse(reason, "an item's data cannot follow the move of the bytes after the meta box");
+                Refuse(reason, Translate("an item's data cannot follow the move of the bytes after the meta box"));
                 return std::nullopt;
             }
         }
@@ -618,7 +619,7 @@ std::optional<TavBmffMetadata> HeifMetadataOf(std::span<const uint8_t> file, std
         }
         const std::optional<size_t> tiff = ExifTiffStart(data);
         if (!tiff) {
-            Refuse(reason, "the Exif item's offset to its TIFF header points past its data");
+            Refuse(reason, Translate("the Exif item's offset to its TIFF header points past its data"));
             return std::nullopt;
         }
         metadata.exif = Bytes(data.begin() + static_cast<std::ptrdiff_t>(*tiff), data.end());
@@ -633,11 +634,11 @@ std::optional<std::vector<uint8_t>> HeifWithMetadata(std::span<const uint8_t> fi
     if (!meta)
         return std::nullopt;
     if (HasDuplicateIds(*meta)) {
-        Refuse(reason, "two items of the file share an id");
+        Refuse(reason, Translate("two items of the file share an id"));
         return std::nullopt;
     }
     if (CTavFieldReader(BoxSpan(file, meta->meta)).Read(4) == 0) {
-        Refuse(reason, "the meta box reaches to the end of the file with no size of its own");
+        Refuse(reason, Translate("the meta box reaches to the end of the file with no size of its own"));
         return std::nullopt;
     }
     HeifEdit edit(file, *meta);

@@ -1,6 +1,7 @@
 #include "image/ExivEngine.h"
 
 #include "core/TavTextUtil.h"
+#include "core/TavTranslate.h"
 #include "core/TavVarDate.h"
 #include "core/TavVarPlain.h"
 #include "core/TavVarText.h"
@@ -192,7 +193,7 @@ std::string CTavImage::GetUnopenedFormat() const
     const std::string_view head(reinterpret_cast<const char*>(m_io.GetData()), m_io.GetSize());
     for (const UnopenedFormat& format : kUnopenedFormats) {
         if (head.starts_with(format.signature))
-            return format.description;
+            return Translate(format.description);
     }
     return {};
 }

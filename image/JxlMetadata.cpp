@@ -1,6 +1,7 @@
 #include "image/JxlMetadata.h"
 
 #include "core/TavTextUtil.h"
+#include "core/TavTranslate.h"
 #include "image/ByteSplices.h"
 
 #include <algorithm>
@@ -47,13 +48,13 @@ std::vector<TavBox> BoxesOf(std::span<const uint8_t> file, const std::vector<Tav
 std::optional<std::vector<TavBox>> ContainerBoxes(std::span<const uint8_t> file, std::string* reason)
 {
     if (StartsWith(file, kBareCodestream)) {
-        Refuse(reason, kBareJxlCodestream);
+        Refuse(reason, Translate(kBareJxlCodestream));
         return std::nullopt;
     }
     std::optional<std::vector<TavBox>> boxes =
         StartsWith(file, kSignature) ? TopBoxes(file) : std::nullopt;
     if (!boxes)
-        Refuse(reason, "the file is no JPEG XL container whose boxes parse");
+        Refuse(reason, Translate("the file is no JPEG XL container whose boxes parse"));
     return boxes;
 }
 
@@ -80,8 +81,8 @@ bool Change(std::span<const uint8_t> file, const std::vector<TavBox>& boxes, Kin
     if (!found.empty() && !content.empty() && found.front().type == kCompressed)
         return Refuse(reason, CompressedReason(kind));
     if (FindBox(boxes, kJpegReconstruction))
-        return Refuse(reason, "the file keeps what rebuilding its original JPEG takes, which a change of its "
-                              "metadata would break");
+        return Refuse(reason, Translate("the file keeps what rebuilding its original JPEG takes, which a change of its "
+                                        "metadata would break"));
     const std::span<const uint8_t> old = found.empty() ? std::span<const uint8_t>() : PayloadOf(file, found.front());
     const Bytes box = MakeBox(kind.type, kind.type == kExif.type ? ExifPayload(old, content)
                                                                   : Bytes(content.begin(), content.end()));
@@ -91,7 +92,7 @@ bool Change(std::span<const uint8_t> file, const std::vector<TavBox>& boxes, Kin
     }
     const auto codestream = std::find_if(boxes.begin(), boxes.end(), IsCodestream);
     if (codestream == boxes.end())
-        return Refuse(reason, "the file has no codestream box");
+        return Refuse(reason, Translate("the file has no codestream box"));
     // Before the picture, where a reader that stops after it still finds them.
     splices.Insert(codestream->start, box);
     return true;
@@ -120,7 +121,7 @@ std::optional<TavBmffMetadata> JxlMetadataOf(std::span<const uint8_t> file, std:
         }
         const std::optional<size_t> tiff = ExifTiffStart(payload);
         if (!tiff) {
-            Refuse(reason, "the Exif box's offset to its TIFF header points past its data");
+            Refuse(reason, Translate("the Exif box's offset to its TIFF header points past its data"));
             return std::nullopt;
         }
         metadata.exif = Bytes(payload.begin() + static_cast<std::ptrdiff_t>(*tiff), payload.end());
@@ -133,7 +134,7 @@ std::optional<std::vector<uint8_t>> JxlWithMetadata(std::span<const uint8_t> fil
 {
     if (StartsWith(file, kBareCodestream)) {
         if ((changes.exif && !changes.exif->empty()) || (changes.xmp && !changes.xmp->empty())) {
-            Refuse(reason, kBareJxlCodestream);
+            Refuse(reason, Translate(kBareJxlCodestream));
             return std::nullopt;
         }
         return Bytes(file.begin(), file.end());

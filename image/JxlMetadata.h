@@ -2,6 +2,7 @@
 // without the engine, which can only read them. Every other box stays byte for byte.
 #pragma once
 
+#include "core/TavTranslate.h"
 #include "image/IsoBmff.h"
 
 #include <cstdint>
@@ -12,7 +13,8 @@
 
 namespace TAVLib {
 
-inline constexpr const char* kBareJxlCodestream = "the file is a bare JPEG XL codestream, which has no place for metadata";
+inline constexpr const char* kBareJxlCodestream =
+    ToTranslate("the file is a bare JPEG XL codestream, which has no place for metadata");
 
 // What the first Exif and xml boxes hold; nothing, saying why, when the file is no container of
 // boxes that parse, or a box it would take is Brotli-compressed.

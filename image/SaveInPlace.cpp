@@ -1,31 +1,37 @@
 #include "image/SaveInPlace.h"
 
+#include "core/TavTextUtil.h"
+#include "core/TavTranslate.h"
 #include "image/WriteBack.h"
 
 namespace TAVLib {
 
 namespace {
 
+// The detail is put together from counts and names at run time and stays English; the sentence around it
+// is translated.
 std::string DescribeFailure(TavResult result, const std::string& detail)
 {
+    const char* what = detail.c_str();
     if (result == TAV_E_FILE_CHANGED)
         return GetResultMessage(result);
     if (detail.empty())
-        return std::string(GetResultMessage(result)) + "; the file was not changed";
+        return FormatText(Translate("%s; the file was not changed"), GetResultMessage(result));
     if (result == TAV_E_METADATA_VERIFY)
-        return "the saved file did not read back " + detail + " as written; the file was not changed";
+        return FormatText(Translate("the saved file did not read back %s as written; the file was not changed"), what);
     if (result == TAV_E_METADATA_LOSS)
-        return "the engine would drop " + detail + "; nothing was written";
+        return FormatText(Translate("the engine would drop %s; nothing was written"), what);
     if (result == TAV_E_METADATA_NOTHELD)
-        return "this image format has no place for " + detail + "; the file was not changed";
+        return FormatText(Translate("this image format has no place for %s; the file was not changed"), what);
     if (result == TAV_E_IMAGE_WRITENOTSUPPORTED)
-        return std::string(GetResultMessage(result)) + " (" + detail + "); the file was not changed";
+        return FormatText(Translate("%s (%s); the file was not changed"), GetResultMessage(result), what);
     if (result == TAV_E_METADATA_REMAINS)
-        return "the clear would leave " + detail + " readable; nothing was written";
+        return FormatText(Translate("the clear would leave %s readable; nothing was written"), what);
     if (result == TAV_E_XMP_UNREADABLE)
-        return "the XMP packet cannot be read (" + detail + "), and an XMP edit would replace it by one holding only "
-               "the edit; the file was not changed";
-    return std::string(GetResultMessage(result)) + "; the file was not changed";
+        return FormatText(Translate("the XMP packet cannot be read (%s), and an XMP edit would replace it by one "
+                                    "holding only the edit; the file was not changed"),
+                          what);
+    return FormatText(Translate("%s; the file was not changed"), GetResultMessage(result));
 }
 
 // The new content, read back through the engine before any file is touched.

@@ -1,5 +1,7 @@
 #include "image/TavComposites.h"
 
+#include "core/TavTextUtil.h"
+#include "core/TavTranslate.h"
 #include "core/TavVarText.h"
 #include "registry/TagsRegistry.h"
 
@@ -163,12 +165,12 @@ bool CheckCompositeItems(const TavMwgComposite& composite, const std::vector<std
     if (composite.kind == TavMwgKind::List || items.empty())
         return true;
     if (items.size() > 1)
-        return Fail(error, std::string(composite.name) + " takes one text");
+        return Fail(error, FormatText(Translate("%s takes one text"), composite.name));
     const std::string& item = items.front();
     if (composite.kind == TavMwgKind::Rating && !IsRating(item))
-        return Fail(error, "a rating is a whole number from 0 to 5, or -1 for rejected");
+        return Fail(error, Translate("a rating is a whole number from 0 to 5, or -1 for rejected"));
     if (composite.kind == TavMwgKind::Date && !IsExifDate(item))
-        return Fail(error, "a date is written YYYY:MM:DD HH:MM:SS");
+        return Fail(error, Translate("a date is written YYYY:MM:DD HH:MM:SS"));
     return true;
 }
 
@@ -280,7 +282,7 @@ bool WriteComposite(CTavMetadata& metadata, const TavMwgComposite& composite, co
                     std::string* error)
 {
     if (!GetTagRegistry())
-        return Fail(error, "no tag registry");
+        return Fail(error, Translate("no tag registry"));
     if (!CheckCompositeItems(composite, items, error))
         return false;
     WriteExif(metadata, composite, items);

@@ -16,10 +16,11 @@ const char* const kDigits = "[0-9]{0,7}";
 
 } // namespace
 
-CDayCountEdit::CDayCountEdit(const QString& name, QWidget* parent) : QWidget(parent), m_edit(new QLineEdit(this))
+CDayCountEdit::CDayCountEdit(const char* name, QWidget* parent) : QWidget(parent), m_edit(new QLineEdit(this))
 {
-    m_edit->setAccessibleName(name);
-    m_edit->setObjectName(name);
+    const QString shown = tr(name);
+    m_edit->setAccessibleName(shown);
+    m_edit->setObjectName(QString::fromLatin1(name));
     m_edit->setAlignment(Qt::AlignRight);
     m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(kDigits)), m_edit));
     m_edit->installEventFilter(this);
@@ -27,8 +28,8 @@ CDayCountEdit::CDayCountEdit(const QString& name, QWidget* parent) : QWidget(par
 
     auto* arrows = new QVBoxLayout;
     arrows->setSpacing(0);
-    arrows->addWidget(MakeStepButton(Qt::UpArrow, tr("More %1").arg(name), 1));
-    arrows->addWidget(MakeStepButton(Qt::DownArrow, tr("Fewer %1").arg(name), -1));
+    arrows->addWidget(MakeStepButton(Qt::UpArrow, tr("More %1").arg(shown), 1));
+    arrows->addWidget(MakeStepButton(Qt::DownArrow, tr("Fewer %1").arg(shown), -1));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

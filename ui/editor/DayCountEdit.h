@@ -13,8 +13,9 @@ class QToolButton;
 class CDayCountEdit : public QWidget {
     Q_OBJECT
 public:
-    // name: what the count is, for assistive tools ("Days to add").
-    CDayCountEdit(const QString& name, QWidget* parent = nullptr);
+    // name: what the count is, for assistive tools ("Days to add"): in English the edit's object name,
+    // in the user's language its accessible name.
+    CDayCountEdit(const char* name, QWidget* parent = nullptr);
 
     QLineEdit* Edit() const { return m_edit; }
     // Nothing when the field holds no number.

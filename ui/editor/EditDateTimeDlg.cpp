@@ -33,15 +33,28 @@ QString ShortDateFormat()
                                                                QStringLiteral("yyyy"));
 }
 
-QTimeEdit* MakeTimePicker(const QString& name, QWidget* parent)
+// name, in English, is the picker's object name, and in the user's language its accessible name.
+QTimeEdit* MakeTimePicker(const char* name, QWidget* parent)
 {
     auto* picker = new QTimeEdit(parent);
     picker->setDisplayFormat(QString::fromLatin1(kTimeFormat));
     picker->setAlignment(Qt::AlignRight);
-    picker->setAccessibleName(name);
-    picker->setObjectName(name);
+    picker->setAccessibleName(CEditDateTimeDlg::tr(name));
+    picker->setObjectName(QString::fromLatin1(name));
     return picker;
 }
+
+struct SpanNames {
+    const char* days;
+    const char* time;
+};
+
+// The controls of the Add and Subtract modes.
+constexpr SpanNames kSpanNames[] = {
+    {},
+    {QT_TRANSLATE_NOOP("CEditDateTimeDlg", "Days to add"), QT_TRANSLATE_NOOP("CEditDateTimeDlg", "Time to add")},
+    {QT_TRANSLATE_NOOP("CEditDateTimeDlg", "Days to subtract"), QT_TRANSLATE_NOOP("CEditDateTimeDlg", "Time to subtract")},
+};
 
 QLabel* Slash(QWidget* parent) { return new QLabel(QStringLiteral("/"), parent); }
 
@@ -78,16 +91,15 @@ CEditDateTimeDlg::CEditDateTimeDlg(QWidget* parent)
     m_date->setDate(now.date());
     m_date->setAlignment(Qt::AlignRight);
     m_date->setAccessibleName(tr("New date"));
-    m_date->setObjectName(tr("New date"));
-    m_times[SetNew] = MakeTimePicker(tr("New time"), group);
+    m_date->setObjectName(QStringLiteral("New date"));
+    m_times[SetNew] = MakeTimePicker(QT_TRANSLATE_NOOP("CEditDateTimeDlg", "New time"), group);
     m_times[SetNew]->setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     grid->addWidget(m_date, 1, 0);
     grid->addWidget(m_times[SetNew], 1, 2);
-    const std::array<QString, 3> spanNames{QString(), tr("add"), tr("subtract")};
     for (int mode = Add; mode <= Subtract; ++mode) {
-        m_days[mode] = new CDayCountEdit(tr("Days to %1").arg(spanNames[mode]), group);
+        m_days[mode] = new CDayCountEdit(kSpanNames[mode].days, group);
         m_days[mode]->SetDays(0);
-        m_times[mode] = MakeTimePicker(tr("Time to %1").arg(spanNames[mode]), group);
+        m_times[mode] = MakeTimePicker(kSpanNames[mode].time, group);
         grid->addWidget(m_days[mode], mode * 2 + 1, 0);
         grid->addWidget(Slash(group), mode * 2 + 1, 1);
         grid->addWidget(m_times[mode], mode * 2 + 1, 2);

@@ -45,12 +45,12 @@ struct EditPlace {
 // Rows and columns in the dialog's grid, after the radio of each notation. The decimal edit takes
 // the width of two, for the fifteen digits it shows.
 constexpr std::array<EditPlace, CEditGpsCoordDlg::EditCount> kEditPlaces{{
-    {"DMS degrees", "\u00B0", 2, 0},
-    {"DMS minutes", "'", 2, 2},
-    {"DMS seconds", "\"", 2, 4},
-    {"GPS degrees", "\u00B0", 4, 0},
-    {"GPS minutes", "'", 4, 2},
-    {"Decimal degrees", "\u00B0", 6, 0, 3},
+    {QT_TRANSLATE_NOOP("CEditGpsCoordDlg", "DMS degrees"), "\u00B0", 2, 0},
+    {QT_TRANSLATE_NOOP("CEditGpsCoordDlg", "DMS minutes"), "'", 2, 2},
+    {QT_TRANSLATE_NOOP("CEditGpsCoordDlg", "DMS seconds"), "\"", 2, 4},
+    {QT_TRANSLATE_NOOP("CEditGpsCoordDlg", "GPS degrees"), "\u00B0", 4, 0},
+    {QT_TRANSLATE_NOOP("CEditGpsCoordDlg", "GPS minutes"), "'", 4, 2},
+    {QT_TRANSLATE_NOOP("CEditGpsCoordDlg", "Decimal degrees"), "\u00B0", 6, 0, 3},
 }};
 
 int SignificantDigits(std::string_view text)

@@ -129,7 +129,7 @@ QToolButton* MakeIconButton(QWidget* parent, EditorIcon icon, const QString& nam
 
 } // namespace
 
-QString PlainLabel(const FieldDef& def) { return QString::fromUtf8(def.label).remove(QLatin1Char('&')); }
+QString PlainLabel(const FieldDef& def) { return CEditMetaDlgPage::tr(def.label).remove(QLatin1Char('&')); }
 
 CEditMetaDlgPage::CEditMetaDlgPage(CTavMetadata& container, const QString& title, std::span<const FieldDef> fields,
                                    QWidget* parent)
@@ -163,7 +163,7 @@ void CEditMetaDlgPage::AddField(const FieldDef& def, int row, QGridLayout* grid)
         field.tagId = registry->GetTagId(def.tagPath);
     const QString name = PlainLabel(def);
 
-    auto* label = new QLabel(QString::fromUtf8(def.label), this);
+    auto* label = new QLabel(tr(def.label), this);
     QWidget* control = CreateControl(field);
     label->setBuddy(field.edit);
     // Explicit as well: a buddy names only controls that are its siblings, and the time picker is not.

@@ -33,7 +33,8 @@ struct TavMwgComposite;
 enum class FieldKind { Text, Paragraph, Enum, Time, DateTime, Coordinate, Keywords, Rating };
 
 struct FieldDef {
-    // With the & of its keyboard shortcut; without it, the control's accessible name.
+    // With the & of its keyboard shortcut; without it, the control's accessible name. In English, marked
+    // for the catalogue with the context "CEditMetaDlgPage", and shown in the user's language.
     const char* label;
     // A tag, or a composite item ("/Mwg/...") whose EXIF, IPTC and XMP forms the field keeps in step.
     const char* tagPath;
@@ -65,6 +66,7 @@ struct FieldRecord {
     std::string shownText;
 };
 
+// The label in the user's language, without the &.
 QString PlainLabel(const FieldDef& def);
 
 class CEditMetaDlgPage : public QWidget {

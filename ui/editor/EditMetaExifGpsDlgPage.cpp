@@ -11,27 +11,29 @@ using namespace TAVLib;
 namespace {
 
 constexpr std::array<FieldDef, 7> kGpsFields{{
-    {"L&atitudeRef", "/Exif/Gps/LatitudeRef", FieldKind::Enum},
-    {"&Latitude", "/Exif/Gps/Latitude", FieldKind::Coordinate},
-    {"L&ongitudeRef", "/Exif/Gps/LongitudeRef", FieldKind::Enum},
-    {"Lo&ngitude", "/Exif/Gps/Longitude", FieldKind::Coordinate},
-    {"Altitude&Ref", "/Exif/Gps/AltitudeRef", FieldKind::Enum},
-    {"Altit&ude", "/Exif/Gps/Altitude", FieldKind::Text,
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "L&atitudeRef"), "/Exif/Gps/LatitudeRef", FieldKind::Enum},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "&Latitude"), "/Exif/Gps/Latitude", FieldKind::Coordinate},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "L&ongitudeRef"), "/Exif/Gps/LongitudeRef", FieldKind::Enum},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Lo&ngitude"), "/Exif/Gps/Longitude", FieldKind::Coordinate},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Altitude&Ref"), "/Exif/Gps/AltitudeRef", FieldKind::Enum},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Altit&ude"), "/Exif/Gps/Altitude", FieldKind::Text,
      QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Enter the height in metres as a number, such as 35 or 12.5.")},
-    {"Time &Stamp", "/Exif/Gps/TimeStamp", FieldKind::Time},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Time &Stamp"), "/Exif/Gps/TimeStamp", FieldKind::Time},
 }};
 
 struct CoordinateRow {
     const char* path;
     CoordinateAxis axis;
     const char* referencePath;
-    // The hemispheres the reference offers, for the message when it is empty.
-    const char* hemispheres;
+    // What to choose when the reference is empty, with the reference's label for %1.
+    const char* chooseReference;
 };
 
 constexpr std::array<CoordinateRow, 2> kCoordinateRows{{
-    {"/Exif/Gps/Latitude", CoordinateAxis::Latitude, "/Exif/Gps/LatitudeRef", "North or South"},
-    {"/Exif/Gps/Longitude", CoordinateAxis::Longitude, "/Exif/Gps/LongitudeRef", "East or West"},
+    {"/Exif/Gps/Latitude", CoordinateAxis::Latitude, "/Exif/Gps/LatitudeRef",
+     QT_TRANSLATE_NOOP("CEditMetaDlgPage", "%1 is empty. Choose North or South for the latitude before saving.")},
+    {"/Exif/Gps/Longitude", CoordinateAxis::Longitude, "/Exif/Gps/LongitudeRef",
+     QT_TRANSLATE_NOOP("CEditMetaDlgPage", "%1 is empty. Choose East or West for the longitude before saving.")},
 }};
 
 uint32_t TagIdOf(const char* path)
@@ -101,9 +103,7 @@ bool CEditMetaExifGpsDlgPage::CheckFields()
             continue;
         // Readers take a missing hemisphere as North or East, or drop the position.
         if (coordinate->modified || reference->modified)
-            return Refuse(reference->edit, tr("%1 is empty. Choose %2 for the %3 before saving.")
-                                               .arg(PlainLabel(*reference->def), tr(row.hemispheres),
-                                                    PlainLabel(*coordinate->def).toLower()));
+            return Refuse(reference->edit, tr(row.chooseReference).arg(PlainLabel(*reference->def)));
     }
     return true;
 }

@@ -12,15 +12,15 @@ using namespace TAVLib;
 namespace {
 
 constexpr std::array<FieldDef, 9> kGeneralFields{{
-    {"Camera M&odel", "/Exif/Image/Model", FieldKind::Text},
-    {"Camera Ma&nufacturer", "/Exif/Image/Make", FieldKind::Text},
-    {"&Artist", "/Exif/Image/Artist", FieldKind::Text},
-    {"&Copyright", "/Exif/Image/Copyright", FieldKind::Text},
-    {"Image &Description", "/Exif/Image/Description", FieldKind::Text},
-    {"Co&mment", "/Exif/Photo/UserComment", FieldKind::Text},
-    {"Date &Time", "/Exif/Image/DateTime", FieldKind::DateTime},
-    {"Date Time O&riginal", "/Exif/Photo/DateTimeOriginal", FieldKind::DateTime},
-    {"Date Time Di&gitized", "/Exif/Photo/DateTimeDigitized", FieldKind::DateTime},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Camera M&odel"), "/Exif/Image/Model", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Camera Ma&nufacturer"), "/Exif/Image/Make", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "&Artist"), "/Exif/Image/Artist", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "&Copyright"), "/Exif/Image/Copyright", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Image &Description"), "/Exif/Image/Description", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Co&mment"), "/Exif/Photo/UserComment", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Date &Time"), "/Exif/Image/DateTime", FieldKind::DateTime},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Date Time O&riginal"), "/Exif/Photo/DateTimeOriginal", FieldKind::DateTime},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Date Time Di&gitized"), "/Exif/Photo/DateTimeDigitized", FieldKind::DateTime},
 }};
 
 // Where an empty date row's dialog starts: the photo's other dates in this order.
