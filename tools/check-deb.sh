@@ -29,7 +29,7 @@ for expected in /usr/bin/tagrove /usr/bin/tagrove-desktop /usr/share/tagrove/Tag
     /usr/share/icons/hicolor/scalable/apps/tagrove.svg /usr/share/man/man1/tagrove.1.gz \
     /usr/share/man/man1/tagrove-desktop.1.gz /usr/share/bash-completion/completions/tagrove \
     /usr/share/bash-completion/completions/tagrove-desktop /usr/share/metainfo/org.tagrove.tagrove.metainfo.xml \
-    /usr/share/doc/tagrove/copyright /usr/share/doc/tagrove/changelog.gz \
+    /usr/share/doc/tagrove/copyright /usr/share/doc/tagrove/changelog.gz /usr/share/locale/de/LC_MESSAGES/tagrove.mo \
     /usr/share/kio/servicemenus/tagrove-export.desktop /usr/lib/x86_64-linux-gnu/thunarx-3/tagrove-thunar.so \
     /usr/lib/x86_64-linux-gnu/nemo/extensions-3.0/tagrove-nemo.so \
     /usr/lib/x86_64-linux-gnu/nautilus/extensions-4/tagrove-nautilus.so; do
@@ -39,6 +39,7 @@ done
 ! grep -E '^/usr/include/|\.a$|^/usr/local/' "$work/files" || fail "headers, static libraries or /usr/local files"
 [ "$(find "$work/root/usr/bin" -type f | wc -l)" -eq 2 ] || fail "programs besides tagrove and tagrove-desktop in /usr/bin"
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks Qt: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -f "$deb" Recommends | grep -q qt6-translations-l10n || fail "Recommends lacks Qt's translations"
 # Dolphin loads Frameworks 6 plugins from Debian 13 on, Frameworks 5 ones before.
 . /etc/os-release
 kf=6 qt=6
@@ -68,6 +69,10 @@ step "programs from /usr/bin"
 /usr/bin/tagrove --help >/dev/null
 (cd "$work" && /usr/bin/tagrove show "$repo/examples/sunset.jpg" | grep -q "Exif") || fail "tagrove show from another folder"
 man -w tagrove >/dev/null && man -w tagrove-desktop >/dev/null || fail "man -w finds no page"
+env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=de_DE.UTF-8 /usr/bin/tagrove tags /Nowhere 2>&1 | grep -q "kein Tag" \
+    || fail "tagrove does not speak German under LANG=de_DE.UTF-8"
+grep -qx "X-KDE-Submenu\[de\]=.*exportieren" "$work/root/usr/share/kio/servicemenus/tagrove-export.desktop" \
+    || fail "the packaged service menu has no German name"
 
 step "the pages in the four file managers"
 shots=$work/shots
