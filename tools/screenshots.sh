@@ -22,6 +22,8 @@ shoot --screenshot "$out/properties-exif.png" --tab Exif "$samples/cameras/gps_D
 shoot --screenshot "$out/properties-iptc.png" --tab Iptc "$samples/formats/Reagan.tiff"
 shoot --screenshot "$out/properties-xmp.png" --tab Xmp "$samples/xmp-iptc/BlueSquare.jpg"
 shoot --screenshot-editor "$out/editor.png" "$samples/cameras/Canon_40D.jpg"
+# In German, as a user whose LANG is de_DE.UTF-8 sees it (empty variables count as unset).
+LC_ALL= LC_MESSAGES= LANGUAGE= LANG=de_DE.UTF-8 shoot --screenshot-editor "$out/editor-de.png" "$samples/cameras/Canon_40D.jpg"
 shoot --screenshot "$out/properties-heic.png" --tab Exif tests/data/bmff/photo.heic
 shoot --screenshot "$out/properties-read-only.png" --tab Exif tests/data/bmff/jbrd.jxl
 # The editor's tests leave pictures of its pages and dialogs in each state when asked to.
@@ -29,6 +31,8 @@ for test in EditMetaGeneralDlgPageTest EditMetaExifGpsDlgPageTest EditMetaDescri
     XDG_CONFIG_HOME=$config TAGROVE_SCREENSHOT_DIR=$PWD/$out \
         xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/$test" >/dev/null
 done
+LC_ALL= LC_MESSAGES= LANGUAGE= LANG=de_DE.UTF-8 XDG_CONFIG_HOME=$config TAGROVE_SCREENSHOT_DIR=$PWD/$out \
+    xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/TranslationsTest" >/dev/null
 # KDE's Properties dialog on the page (offscreen), and Dolphin's as its end-to-end test opens it.
 TAGROVE_SCREENSHOT_DIR=$PWD/$out QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$build/extensions/dolphin \
     "$build/extensions/dolphin/PropertiesPageTest" photoShowsItsFamiliesGroupsAndTagsOnTheTagroveFreePage >/dev/null

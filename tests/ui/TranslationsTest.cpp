@@ -98,6 +98,8 @@ private slots:
         auto* buttons = editor.findChild<QDialogButtonBox*>();
         QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text().remove(u'&'), QStringLiteral("OK"));
         QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Abbrechen"));
+        tabs->setCurrentIndex(1);
+        SaveScreenshot(editor, "editor-de-gps");
     }
 
     void everyPageOfTheEditorHasEachShortcutLetterOnce()
@@ -123,6 +125,7 @@ private slots:
             radios << radio->text();
         QVERIFY(radios.contains(QStringLiteral("Zur bisherigen Zeit addieren (Tage / hh:mm:ss)")));
         QVERIFY(FindNamed<QWidget>(&date, QStringLiteral("Abzuziehende Tage")));
+        SaveScreenshot(date, "date-dialog-de");
         CEditGpsCoordDlg coordinate(CoordinateAxis::Latitude);
         QCOMPARE(coordinate.windowTitle(), QStringLiteral("Koordinaten bearbeiten"));
         QVERIFY(FindNamed<QWidget>(&coordinate, QStringLiteral("Dezimalgrad")));
@@ -131,6 +134,7 @@ private slots:
             buttons << button->text().remove(u'&');
         QVERIFY2(buttons.contains(QStringLiteral("Einfügen")) && buttons.contains(QStringLiteral("Abbrechen")),
                  qPrintable(buttons.join(u',')));
+        SaveScreenshot(coordinate, "coordinates-de");
     }
 
     void packagedMenusNameEachEntryInEnglishAndInGerman()
