@@ -15,7 +15,9 @@ struct InstalledFile {
 
 // Service menus (Dolphin), scripts (Nautilus, with withScripts), actions (Nemo, with
 // withNemoActions), the Properties desktop entry and, unless binary is the installed program, the
-// help page, under dataHome. binary is the tagrove-desktop that every command line starts.
+// help page, under dataHome. binary is the tagrove-desktop that every command line starts. Desktop
+// entries name the menus in English and in each language of the catalogues; the scripts and actions
+// in the language of the user who registers.
 std::vector<InstalledFile> BuildInstalledFiles(const std::string& binary, const QString& dataHome, bool withScripts,
                                                bool withNemoActions);
 
