@@ -172,6 +172,20 @@ TavResult CTavImage::Load()
 
 std::string CTavImage::GetXmpProblem() const { return m_engine ? m_engine->xmpProblem : std::string(); }
 
+TavSize CTavImage::GetPictureSize() const
+{
+    if (!m_engine || !m_engine->image)
+        return {0, 0};
+    try {
+        const auto width = static_cast<int64_t>(m_engine->image->pixelWidth());
+        const auto height = static_cast<int64_t>(m_engine->image->pixelHeight());
+        if (width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX)
+            return {static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    } catch (const std::exception&) {
+    }
+    return {0, 0};
+}
+
 std::string CTavImage::GetUnwritableReason() const { return m_engine ? m_engine->unwritable : std::string(); }
 
 TavResult CTavImage::LoadFileFacts()
