@@ -67,8 +67,10 @@ int main(int argc, char** argv)
     // them back and faulting them in again for the next file.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    // Dates follow the user's locale; everything else stays in the C locale.
+    // Dates and texts for people follow the user's locale; numbers and everything else stay in
+    // the C locale.
     std::setlocale(LC_TIME, "");
+    std::setlocale(LC_MESSAGES, "");
     TAVLib::InstallWriteBackSignalHandlers();
     // A reader that goes away (`| head`) ends the output, not the process in the middle of a write.
     std::signal(SIGPIPE, SIG_IGN);
