@@ -8,7 +8,7 @@ namespace TAVLib {
 std::string GetEntryTitle(const CTagsRegistryServer& registry, const MetadataEntry& entry)
 {
     if (!registry.FindNodeById(entry.id) && !entry.xmpName.empty())
-        return entry.xmpName;
+        return entry.xmpName.Text();
     return registry.GetTagTitle(entry.id);
 }
 
@@ -17,7 +17,7 @@ std::string GetUnlistedXmpPath(const CTagsRegistryServer& registry, const Metada
     if (entry.xmpName.empty() || registry.FindNodeById(entry.id))
         return {};
     const CTagsRegNode* group = registry.FindNodeById(entry.id >> 16);
-    return group ? CTagsRegistryServer::GetNodePath(group) + "/" + entry.xmpName : std::string();
+    return group ? CTagsRegistryServer::GetNodePath(group) + "/" + entry.xmpName.Text() : std::string();
 }
 
 std::string GetEntryName(const CTagsRegistryServer& registry, const MetadataEntry& entry)
@@ -26,14 +26,14 @@ std::string GetEntryName(const CTagsRegistryServer& registry, const MetadataEntr
         return registry.GetTagName(entry.id);
     // Properties of the namespaces without a table carry their prefix already.
     const char* prefix = XmpNamespacePrefix(GetGroupNumber(entry.id));
-    return prefix ? std::string(prefix) + ":" + entry.xmpName : entry.xmpName;
+    return prefix ? std::string(prefix) + ":" + entry.xmpName.Text() : entry.xmpName.Text();
 }
 
 std::string GetEntryLabel(const CTagsRegistryServer& registry, const MetadataEntry& entry)
 {
     if (entry.xmpName.empty() || registry.FindNodeById(entry.id))
         return registry.GetTagLabel(entry.id);
-    return XmpNameLabel(GetGroupNumber(entry.id), entry.xmpName);
+    return XmpNameLabel(GetGroupNumber(entry.id), entry.xmpName.Text());
 }
 
 std::string XmpNameLabel(int32_t space, std::string_view name)

@@ -371,7 +371,13 @@ void CTavImage::LoadIptc()
 void CTavImage::LoadXmp()
 {
     const Exiv2::XmpData& xmp = m_engine->image->xmpData();
+    CTavXmpNames names;
+    std::string namespacePrefix;
     for (const Exiv2::Xmpdatum& datum : xmp) {
+        if (datum.groupName() != namespacePrefix) {
+            names.Restart();
+            namespacePrefix = datum.groupName();
+        }
         const int32_t known = XmpNamespaceIndex(datum.groupName());
         const int32_t space = known != 0 ? known : kXmpOtherNamespaces;
         const std::string property = known != 0 ? datum.tagName() : datum.groupName() + ":" + datum.tagName();
@@ -394,7 +400,7 @@ void CTavImage::LoadXmp()
         }
         MetadataEntry& entry = m_metadata->AddEntry(id, value);
         entry.status = EntryAsRead;
-        entry.xmpName = property;
+        entry.xmpName = names.Next(property);
     }
 }
 

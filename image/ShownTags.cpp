@@ -45,48 +45,56 @@ bool IsListed(const CTagsRegistryServer& registry, uint32_t id)
 // An XMP row that may hold later ones: entries come in the engine's order, each structure right
 // after the row that holds it.
 struct Holder {
-    const std::string* xmpName;
+    // Of its XMP name, which starts the previous row's.
+    size_t length;
     size_t index;
     // Its path ends in its XMP name, so that a row inside it continues its path.
     bool continuesPath;
 };
 
-// Whether name lies inside the property holder names, and after which character.
-char InsideAfter(const std::string& name, const std::string& holder)
-{
-    if (name.size() <= holder.size() || !name.starts_with(holder))
-        return 0;
-    const char next = name[holder.size()];
-    return next == '/' || next == '[' ? next : 0;
-}
-
 class CXmpNesting {
 public:
-    void Reset() { m_holders.clear(); }
+    void Reset()
+    {
+        m_holders.clear();
+        m_previous.clear();
+    }
 
     // Fills in the row's parent, relative names and depth, and keeps it as a possible holder.
     void Place(TavShownTag& row, size_t index)
     {
-        const std::string& name = row.entry->xmpName;
-        while (!m_holders.empty() && !InsideAfter(name, *m_holders.back().xmpName))
+        const std::string name = row.entry->xmpName.Text();
+        while (!m_holders.empty() && !InsideAfter(name, m_holders.back().length))
             m_holders.pop_back();
         row.depth = m_holders.size();
         const auto parent = std::find_if(m_holders.rbegin(), m_holders.rend(), [&](const Holder& holder) {
-            return holder.continuesPath && InsideAfter(name, *holder.xmpName) == '/';
+            return holder.continuesPath && InsideAfter(name, holder.length) == '/';
         });
         const bool continuesPath = row.path.ends_with("/" + name);
         if (parent != m_holders.rend() && continuesPath) {
-            const std::string_view relative = std::string_view(name).substr(parent->xmpName->size() + 1);
+            const std::string_view relative = std::string_view(name).substr(parent->length + 1);
             row.parent = parent->index;
             row.relativeStart = row.path.size() - relative.size();
             row.name = relative;
             row.label = XmpNameLabel(GetGroupNumber(row.entry->id), relative);
         }
-        m_holders.push_back({&name, index, continuesPath});
+        m_holders.push_back({name.size(), index, continuesPath});
+        m_previous = name;
     }
 
 private:
+    // Whether name lies inside the earlier name that starts the previous row's with length
+    // characters, and after which character.
+    char InsideAfter(const std::string& name, size_t length) const
+    {
+        if (name.size() <= length || name.compare(0, length, m_previous, 0, length) != 0)
+            return 0;
+        const char next = name[length];
+        return next == '/' || next == '[' ? next : 0;
+    }
+
     std::vector<Holder> m_holders;
+    std::string m_previous;
 };
 
 } // namespace
