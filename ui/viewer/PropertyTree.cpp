@@ -106,6 +106,8 @@ void CPropertyTree::ShowAllCategories()
     }
     expandAll();
     resizeColumnToContents(CPropertyModel::NameColumn);
+    // A gap between the longest name and its value.
+    setColumnWidth(CPropertyModel::NameColumn, columnWidth(CPropertyModel::NameColumn) + 2 * fontMetrics().averageCharWidth());
 }
 
 QSize CPropertyTree::sizeHint() const
