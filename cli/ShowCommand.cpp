@@ -137,7 +137,7 @@ void PrintForPeople(const ShownImage& shown)
 
     std::fprintf(out, "%s\n", OneLine(shown.image.GetPath()).c_str());
     if (!summary.empty())
-        std::fprintf(out, "  %s\n", Translate(kSummaryTitle));
+        std::fprintf(out, "  %s\n", Translate("Summary"));
     for (const TavSummaryItem& item : summary) {
         PrintAligned(out, item.label, width, item.value);
         if (!item.link.empty())

@@ -33,6 +33,15 @@ std::string FormatText(const char* format, ...)
     return out;
 }
 
+std::string_view TrimSpace(std::string_view text)
+{
+    constexpr std::string_view kSpace = " \t\r\n";
+    const size_t start = text.find_first_not_of(kSpace);
+    if (start == std::string_view::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(kSpace) - start + 1);
+}
+
 std::string Substitute(std::string_view pattern, std::initializer_list<std::string_view> values)
 {
     std::string out;

@@ -49,27 +49,18 @@ CTavVarPtr ValueAt(const CTavMetadata& metadata, const char* path)
     return id ? metadata.GetValue(id) : CTavVarPtr();
 }
 
-std::string_view Trimmed(std::string_view text)
-{
-    constexpr std::string_view kSpace = " \t\r\n";
-    const size_t first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
 // The text a person reads: an XMP array's first item in the default language.
 std::string TextOf(const CTavVar& value)
 {
     if (const auto* array = TavCast<CTavVarXmpArray>(&value)) {
         for (const std::string& item : array->GetItems()) {
             if (!item.starts_with("lang="))
-                return std::string(Trimmed(item));
+                return std::string(TrimSpace(item));
         }
         return {};
     }
     std::string text;
-    return value.GetText(text, 0) ? std::string(Trimmed(text)) : std::string();
+    return value.GetText(text, 0) ? std::string(TrimSpace(text)) : std::string();
 }
 
 std::string FirstText(const CTavMetadata& metadata, Paths paths)
@@ -86,7 +77,7 @@ std::string FirstText(const CTavMetadata& metadata, Paths paths)
 // "71/10", "7.1" or "200", read whatever the locale.
 std::optional<double> ParseNumber(std::string_view text)
 {
-    text = Trimmed(text);
+    text = TrimSpace(text);
     const size_t slash = text.find('/');
     double number = 0, divisor = 1;
     const char* end = text.data() + (slash == std::string_view::npos ? text.size() : slash);
@@ -184,7 +175,7 @@ const TavMwgComposite& Composite(const char* name)
 // "+02:00" as "UTC+02:00", and a zero offset as "UTC"; nothing for any other text.
 std::string ZoneText(std::string_view offset)
 {
-    offset = Trimmed(offset);
+    offset = TrimSpace(offset);
     if (offset == "Z")
         return "UTC";
     int hours, minutes;
