@@ -24,7 +24,7 @@ for size in "${sizes[@]}"; do
     show=$(peak_kb "$tagrove" show --json "$work/nested.png")
     json=$(stat -c %s "$work/out")
     load=$(peak_kb "$tagrove" show --json --family File "$work/nested.png")
-    printf '%-9s %8.2f MB %9.2f MB %6.1fx %8.1f MB %8.1f MB\n' "$size" "$(bc -l <<<"$input / 1048576")" \
-        "$(bc -l <<<"$json / 1048576")" "$(bc -l <<<"$json / $input")" "$(bc -l <<<"$show / 1024")" \
-        "$(bc -l <<<"$load / 1024")"
+    awk -v size="$size" -v input="$input" -v json="$json" -v show="$show" -v load="$load" 'BEGIN {
+        printf "%-9s %8.2f MB %9.2f MB %6.1fx %8.1f MB %8.1f MB\n", size, input / 1048576, json / 1048576,
+            json / input, show / 1024, load / 1024 }'
 done
