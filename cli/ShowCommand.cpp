@@ -116,8 +116,8 @@ std::string IndentedLabel(const TavShownTag& tag)
 
 void PrintAligned(FILE* out, const std::string& label, size_t width, const std::string& value)
 {
-    std::fprintf(out, "      %s%s  %s\n", OneLine(label).c_str(), std::string(width - std::min(width, DisplayWidth(label)), ' ').c_str(),
-                 OneLine(value).c_str());
+    const std::string padding(width - std::min(width, DisplayWidth(label)), ' ');
+    std::fprintf(out, "      %s%s  %s\n", OneLine(label).c_str(), padding.c_str(), OneLine(value).c_str());
 }
 
 void PrintForPeople(const ShownImage& shown)

@@ -235,8 +235,8 @@ TEST_F(CommandLine, JsonCarriesTheSummaryAndEachTagsLabelNameAndPathAsThePagesRe
     EXPECT_NE(summary.out.find(R"("tags": []})"), std::string::npos) << summary.out;
     const Outcome exif = Tagrove({"show", "--json", "--family", "Exif", photo});
     EXPECT_EQ(exif.out.find("summary"), std::string::npos);
-    EXPECT_NE(Tagrove({"show", "--tsv", "--family", "Summary", photo}).out.find("/Summary/Camera\tCamera\tTagrove Example Camera\n"),
-              std::string::npos);
+    const Outcome tsv = Tagrove({"show", "--tsv", "--family", "Summary", photo});
+    EXPECT_NE(tsv.out.find("/Summary/Camera\tCamera\tTagrove Example Camera\n"), std::string::npos) << tsv.out;
 }
 
 // The pages rebuild a nested row's path from its parent's.

@@ -140,7 +140,8 @@ TEST_F(Summary, TheTimeZoneIsTheOneStoredBesideTheDateThatWasRead)
 
 TEST_F(Summary, RatingsShowAsStarsAndARejectedPhotoSaysSo)
 {
-    const std::pair<const char*, const char*> cases[] = {{"1", "★☆☆☆☆"}, {"5", "★★★★★"}, {"-1", "Rejected"}, {"0", ""}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "★☆☆☆☆"}, {"5", "★★★★★"}, {"-1", "Rejected"}, {"0", ""}};
     for (const auto& [rating, shown] : cases) {
         const std::vector<TavSummaryItem> items = Of(Fixture({std::string("set Xmp.xmp.Rating ") + rating}));
         const auto row = std::ranges::find_if(items, [](const TavSummaryItem& i) { return i.key == std::string("Rating"); });

@@ -102,11 +102,6 @@ CMainDlg::CMainDlg(const QString& path, const ViewerSettings& settings, QWidget*
     connect(m_filter, &QLineEdit::textChanged, this, [this] { OnTabChanged(m_tabs->currentIndex()); });
     connect(m_editButton, &QPushButton::clicked, this, &CMainDlg::OnEditMetadata);
     connect(m_mapButton, &QPushButton::clicked, this, &CMainDlg::OnShowOnMap);
-    // A row with a link opens it too (the location, double-clicked or with Enter).
-    connect(m_tree, &QTreeView::activated, this, [](const QModelIndex& index) {
-        if (const QString link = index.data(CPropertyModel::LinkRole).toString(); !link.isEmpty())
-            QDesktopServices::openUrl(QUrl(link));
-    });
     Reload({m_settings.family});
 }
 
@@ -149,7 +144,9 @@ void CMainDlg::ShowFamily(int32_t family)
 
 QString CMainDlg::ShownLink() const
 {
-    for (int row = 0; m_model->IsFlat() && row < m_model->rowCount(); ++row) {
+    if (!m_model->IsFlat())
+        return {};
+    for (int row = 0; row < m_model->rowCount(); ++row) {
         if (const QString link = m_model->index(row, 0).data(CPropertyModel::LinkRole).toString(); !link.isEmpty())
             return link;
     }

@@ -100,8 +100,9 @@ QVariant CPropertyModel::RowData(const PropertyRow& row, int column, int role) c
         // The label's tool tip says which tag it is.
         if (!name)
             return QString::fromStdString(row.value);
-        return row.path.empty() ? QString::fromStdString(row.label)
-                                : QStringLiteral("%1\n%2").arg(QString::fromStdString(row.name), QString::fromStdString(row.path));
+        if (row.path.empty())
+            return QString::fromStdString(row.label);
+        return QStringLiteral("%1\n%2").arg(QString::fromStdString(row.name), QString::fromStdString(row.path));
     case LinkRole:
         return QString::fromStdString(row.link);
     default:

@@ -107,7 +107,8 @@ void CPropertyTree::ShowAllCategories()
     expandAll();
     resizeColumnToContents(CPropertyModel::NameColumn);
     // A gap between the longest name and its value.
-    setColumnWidth(CPropertyModel::NameColumn, columnWidth(CPropertyModel::NameColumn) + 2 * fontMetrics().averageCharWidth());
+    const int gap = 2 * fontMetrics().averageCharWidth();
+    setColumnWidth(CPropertyModel::NameColumn, columnWidth(CPropertyModel::NameColumn) + gap);
 }
 
 QSize CPropertyTree::sizeHint() const
