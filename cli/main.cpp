@@ -21,8 +21,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"show", Tagrove::RunShow, "show [--tsv|--json] [--family File|Exif|Iptc|Xmp] [--mwg] IMAGE...\n"
-                               "                         show the metadata of images (--mwg: and the composite items)"},
+    {"show", Tagrove::RunShow, "show [--tsv|--json] [--family Summary|File|Exif|Iptc|Xmp] [--mwg] IMAGE...\n"
+                               "                         show a summary and the metadata of images (--mwg: and the\n"
+                               "                         composite items)"},
     {"set", Tagrove::RunSet, "set IMAGE PATH=TEXT... change tags (an empty TEXT removes the tag;\n"
                              "                         PATH+=TEXT adds a keyword or other repeatable dataset;\n"
                              "                         /Mwg/NAME sets a composite item in all its forms)\n"

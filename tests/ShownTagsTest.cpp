@@ -95,6 +95,19 @@ TEST_F(ShownTags, RowsInsideXmpStructuresHangUnderTheirParentAndLeaveItsPathOut)
     EXPECT_EQ(derived->RelativePath(), derived->path);
 }
 
+TEST(XmpNames, APropertyIsNamedAfterTheNearestEarlierOneItLiesInside)
+{
+    // The engine's order: each structure right after the property that holds it.
+    const char* listed[] = {"Tree",        "Tree[1]",   "Tree[1]/x:Child", "Tree[1]/x:Child/x:Name",
+                            "Tree[1]/x:B", "Tree2",     "Tree2/x:Name",    "Tre",
+                            "Tree[10]",    "Tree[10]/x:Name"};
+    CTavXmpNames names;
+    for (const char* property : listed)
+        EXPECT_EQ(names.Next(property).Text(), property);
+    names.Restart();
+    EXPECT_EQ(names.Next("x:Name").Text(), "x:Name");
+}
+
 TEST(DisplayNumbers, SizesAndDecimalsFollowTheSymbolsTheyAreGiven)
 {
     const TavNumberSymbols english{".", ","};
