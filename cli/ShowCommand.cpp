@@ -109,9 +109,9 @@ std::string ReadOnlyNotice(const CTavImage& image, const std::string& restrictio
 // must not make every line longer.
 constexpr size_t kMaxIndentLevels = 4;
 
-std::string IndentedLabel(const TavShownTag& tag)
+std::string IndentedLabel(const CTagsRegistryServer& registry, const TavShownTag& tag)
 {
-    return std::string(2 * std::min(tag.depth, kMaxIndentLevels), ' ') + tag.label;
+    return std::string(2 * std::min(tag.depth, kMaxIndentLevels), ' ') + tag.Label(registry);
 }
 
 void PrintAligned(FILE* out, const std::string& label, size_t width, const std::string& value)
@@ -131,7 +131,8 @@ void PrintForPeople(const ShownImage& shown)
     size_t width = 0;
     for (const TavSummaryItem& item : summary)
         width = std::max(width, DisplayWidth(item.label));
-    shown.ForEachTag([&](const TavShownTag& tag) { width = std::max(width, DisplayWidth(IndentedLabel(tag))); });
+    shown.ForEachTag(
+        [&](const TavShownTag& tag) { width = std::max(width, DisplayWidth(IndentedLabel(registry, tag))); });
     for (const CompositeRow& row : composites)
         width = std::max(width, DisplayWidth(row.composite.name));
 
@@ -149,7 +150,7 @@ void PrintForPeople(const ShownImage& shown)
             std::fprintf(out, "  %s\n", registry.GetTagTitle(*(family = tag.group >> 8)).c_str());
         if (tag.group != group)
             std::fprintf(out, "    %s\n", OneLine(registry.GetTagTitle(*(group = tag.group))).c_str());
-        PrintAligned(out, IndentedLabel(tag), width, DisplayText(registry, *tag.entry));
+        PrintAligned(out, IndentedLabel(registry, tag), width, DisplayText(registry, *tag.entry));
     });
     if (!composites.empty())
         std::fprintf(out, "  %s\n    %s\n", kCompositeFamilyTitle, kCompositeGroupTitle);
@@ -232,7 +233,8 @@ void PrintJson(const ShownImage& shown)
     shown.ForEachTag([&](const TavShownTag& tag) {
         const MetadataEntry& entry = *tag.entry;
         PrintJsonTag(out, first, registry.GetTagTitle(tag.group >> 8), registry.GetTagTitle(tag.group), tag.parent,
-                     tag.RelativePath(), tag.name, tag.label, DisplayText(registry, entry), ExportText(registry, entry));
+                     tag.RelativePath(), tag.name, tag.Label(registry), DisplayText(registry, entry),
+                     ExportText(registry, entry));
         first = false;
     });
     if (shown.options.composites) {

@@ -76,7 +76,6 @@ public:
             row.parent = parent->index;
             row.relativeStart = row.path.size() - relative.size();
             row.name = relative;
-            row.label = XmpNameLabel(GetGroupNumber(row.entry->id), relative);
         }
         m_holders.push_back({name.size(), index, continuesPath});
         m_previous = name;
@@ -98,6 +97,11 @@ private:
 };
 
 } // namespace
+
+std::string TavShownTag::Label(const CTagsRegistryServer& registry) const
+{
+    return parent ? XmpNameLabel(GetGroupNumber(entry->id), name) : GetEntryLabel(registry, *entry);
+}
 
 std::string GetShownPath(const CTagsRegistryServer& registry, const MetadataEntry& entry)
 {
@@ -124,8 +128,7 @@ void ForEachShownTag(const CTavMetadata& metadata, const CTagsRegistryServer& re
             const MetadataEntry& entry = metadata.GetEntry(pos);
             if (!IsListed(registry, entry.id))
                 continue;
-            TavShownTag row{&entry, group, GetShownPath(registry, entry), 0, GetEntryName(registry, entry),
-                            GetEntryLabel(registry, entry)};
+            TavShownTag row{&entry, group, GetShownPath(registry, entry), 0, GetEntryName(registry, entry)};
             if (!entry.xmpName.empty())
                 nesting.Place(row, index);
             onTag(row);

@@ -26,9 +26,8 @@ struct TavShownTag {
     std::string path;
     // Where the path goes on after its parent's path and the "/" (0 without a parent).
     size_t relativeStart = 0;
-    // The raw name and the label for people, relative to the parent ("stEvt:action", "Action").
+    // The raw name, relative to the parent ("stEvt:action").
     std::string name;
-    std::string label;
     // The parent's index among the rows of the same walk.
     std::optional<size_t> parent = {};
     // How many listed rows of an XMP structure hold this one ("History" and "History[1]" hold
@@ -36,6 +35,9 @@ struct TavShownTag {
     size_t depth = 0;
 
     std::string_view RelativePath() const { return std::string_view(path).substr(relativeStart); }
+    // The label for people, relative to the parent too; looked up when asked for, as the engine's
+    // tables are searched for it.
+    std::string Label(const CTagsRegistryServer& registry) const;
 };
 
 // Calls onGroup for each group of the listed families (onlyFamily, else all), also one whose tags

@@ -63,7 +63,7 @@ TEST_F(ShownTags, EachFamilyShowsTheEnginesLabelWithTheRawNameAndPathBeside)
         const TavShownTag* row = RowAt(rows, c.path);
         ASSERT_TRUE(row) << c.path;
         EXPECT_EQ(row->name, c.name) << c.path;
-        EXPECT_EQ(row->label, c.label) << c.path;
+        EXPECT_EQ(row->Label(registry), c.label) << c.path;
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(ShownTags, RowsInsideXmpStructuresHangUnderTheirParentAndLeaveItsPathOut)
     const TavShownTag* action = RowAt(rows, "/Xmp/Media Management/History[2]/stEvt:action");
     ASSERT_TRUE(action && action->parent);
     EXPECT_EQ(rows[*action->parent].path, "/Xmp/Media Management/History[2]");
-    EXPECT_EQ(action->label, "stEvt:action");
+    EXPECT_EQ(action->Label(registry), "stEvt:action");
     EXPECT_EQ(action->depth, 2u);
     // "Derived From" is our name for xmpMM:DerivedFrom: a row inside it cannot continue that path.
     const TavShownTag* derived = RowAt(rows, "/Xmp/Media Management/DerivedFrom/stRef:instanceID");

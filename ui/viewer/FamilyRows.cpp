@@ -30,7 +30,7 @@ std::vector<PropertyCategory> CollectFamilyRows(const CTavMetadata& container, c
         [&](uint32_t group) { categories.push_back({registry.GetTagTitle(group), {}}); },
         [&](const TavShownTag& tag) {
             const MetadataEntry& entry = *tag.entry;
-            categories.back().rows.push_back({tag.label,
+            categories.back().rows.push_back({tag.Label(registry),
                                               entry.value ? registry.GetTagDisplayText(entry.id, entry.value.Get())
                                                           : std::string("<undefined>"),
                                               tag.name, tag.path, {}, tag.depth});
