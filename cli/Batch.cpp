@@ -136,18 +136,26 @@ struct ImageRun {
     bool finished = false;
 };
 
-ImageRun RunOne(const std::string& image, const std::function<ImageResult(const std::string&)>& job)
+ImageResult RunJob(const std::string& image, const std::function<ImageResult(const std::string&)>& job, FILE* out,
+                   FILE* err)
 {
-    CapturedStream out(stdout), err(stderr);
-    t_imageOut = out.Get();
-    t_imageErr = err.Get();
-    ImageRun run;
+    t_imageOut = out;
+    t_imageErr = err;
+    ImageResult result = ImageResult::Failed;
     try {
-        run.result = job(image);
+        result = job(image);
     } catch (const std::exception& e) {
         ReportError(image, e.what());
     }
     t_imageOut = t_imageErr = nullptr;
+    return result;
+}
+
+ImageRun RunOne(const std::string& image, const std::function<ImageResult(const std::string&)>& job)
+{
+    CapturedStream out(stdout), err(stderr);
+    ImageRun run;
+    run.result = RunJob(image, job, out.Get(), err.Get());
     run.out = out.Take();
     run.err = err.Take();
     run.finished = true;
@@ -195,20 +203,34 @@ public:
 
     void Print(const ImageRun& run)
     {
-        if (!run.out.empty() || !run.err.empty())
+        if (!run.out.empty())
+            BeginOutput();
+        std::fwrite(run.out.data(), 1, run.out.size(), stdout);
+        if (!run.err.empty())
             m_progress.Clear();
-        if (!run.out.empty()) {
-            if (m_printedAny)
-                std::fputs(m_options.separator.c_str(), stdout);
-            std::fwrite(run.out.data(), 1, run.out.size(), stdout);
-            m_printedAny = true;
-        }
         // Flushed, so that each image's messages follow its output on a terminal.
         std::fflush(stdout);
         NoteClosedOutput(stdout);
         std::fwrite(run.err.data(), 1, run.err.size(), stderr);
         NoteClosedOutput(stderr);
-        (run.result == ImageResult::Failed ? m_failed : run.result == ImageResult::Done ? m_done : m_unchanged)++;
+        Count(run.result);
+    }
+    // Before an image's first output: the progress line goes and the separator comes.
+    void BeginOutput()
+    {
+        m_progress.Clear();
+        if (m_printedAny)
+            std::fputs(m_options.separator.c_str(), stdout);
+        m_printedAny = true;
+    }
+    void ClearProgress() { m_progress.Clear(); }
+    // After an image that printed straight to the streams.
+    void Finished(ImageResult result)
+    {
+        std::fflush(stdout);
+        NoteClosedOutput(stdout);
+        NoteClosedOutput(stderr);
+        Count(result);
     }
     void ShowProgress() { m_progress.Show(m_done + m_unchanged + m_failed, m_failed); }
 
@@ -233,6 +255,10 @@ public:
     }
 
 private:
+    void Count(ImageResult result)
+    {
+        (result == ImageResult::Failed ? m_failed : result == ImageResult::Done ? m_done : m_unchanged)++;
+    }
     void NoteClosedOutput(FILE* stream)
     {
         if (std::ferror(stream) && errno == EPIPE)
@@ -277,12 +303,56 @@ size_t JobsTheMemoryHolds(const std::vector<std::string>& images)
     return std::max<uint64_t>(1, available / (2 * static_cast<uint64_t>(largest) + kPerImageOverhead));
 }
 
-// One worker needs no thread: the images run in order where the batch was started.
+// A stream that passes an image's output on as it is written, opening with what the printer puts
+// before it: one image's output, however large, is never held in memory.
+class PassedStream {
+public:
+    PassedStream(FILE* to, BatchPrinter& printer, void (BatchPrinter::*before)())
+        : m_to(to), m_printer(printer), m_before(before)
+    {
+        m_stream = ::fopencookie(this, "w", {nullptr, &PassedStream::Write, nullptr, nullptr});
+    }
+    PassedStream(const PassedStream&) = delete;
+    PassedStream& operator=(const PassedStream&) = delete;
+    ~PassedStream()
+    {
+        if (m_stream)
+            std::fclose(m_stream);
+    }
+
+    FILE* Get() const { return m_stream ? m_stream : m_to; }
+
+private:
+    static ssize_t Write(void* cookie, const char* data, size_t size)
+    {
+        auto& self = *static_cast<PassedStream*>(cookie);
+        if (!self.m_begun)
+            (self.m_printer.*self.m_before)();
+        self.m_begun = true;
+        return std::fwrite(data, 1, size, self.m_to) == size ? static_cast<ssize_t>(size) : -1;
+    }
+
+    FILE* m_to;
+    BatchPrinter& m_printer;
+    void (BatchPrinter::*m_before)();
+    FILE* m_stream = nullptr;
+    bool m_begun = false;
+};
+
+// One worker needs no thread: the images run in order where the batch was started, each printing
+// as it goes.
 int RunInOrder(const BatchOptions& options, const std::function<ImageResult(const std::string&)>& job)
 {
     BatchPrinter printer(options);
     for (size_t i = 0; i < options.images.size() && !printer.OutputClosed(); ++i) {
-        printer.Print(RunOne(options.images[i], job));
+        ImageResult result;
+        {
+            // The output is closed first, so that the image's messages follow it.
+            PassedStream err(stderr, printer, &BatchPrinter::ClearProgress);
+            PassedStream out(stdout, printer, &BatchPrinter::BeginOutput);
+            result = RunJob(options.images[i], job, out.Get(), err.Get());
+        }
+        printer.Finished(result);
         printer.ShowProgress();
     }
     return printer.Finish();

@@ -73,13 +73,6 @@ std::string JsonString(std::string_view text)
     return out + "\"";
 }
 
-std::string HexDigits(uint32_t value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*x", digits, value);
-    return text;
-}
-
 size_t DisplayWidth(std::string_view text)
 {
     size_t width = 0;

@@ -11,8 +11,6 @@ namespace Tagrove {
 std::string OneLine(std::string_view text);
 // A quoted JSON string; bytes that are not UTF-8 become U+FFFD, so the document is always valid.
 std::string JsonString(std::string_view text);
-// Lower-case hexadecimal, zero-padded to digits.
-std::string HexDigits(uint32_t value, int digits);
 // The number of characters of UTF-8 text, for aligning columns.
 size_t DisplayWidth(std::string_view text);
 

@@ -22,8 +22,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"show", Tagrove::RunShow, TAVLib::ToTranslate("show [--tsv|--json] [--family File|Exif|Iptc|Xmp] [--mwg] IMAGE...\n"
-                               "                         show the metadata of images (--mwg: and the composite items)")},
+    {"show", Tagrove::RunShow, TAVLib::ToTranslate("show [--tsv|--json] [--family Summary|File|Exif|Iptc|Xmp] [--mwg] IMAGE...\n"
+                               "                         show a summary and the metadata of images (--mwg: and the\n"
+                               "                         composite items)")},
     {"set", Tagrove::RunSet, TAVLib::ToTranslate("set IMAGE PATH=TEXT... change tags (an empty TEXT removes the tag;\n"
                              "                         PATH+=TEXT adds a keyword or other repeatable dataset;\n"
                              "                         /Mwg/NAME sets a composite item in all its forms)\n"
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
     // them back and faulting them in again for the next file.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    // Dates and texts for people follow the user's locale; everything else stays in the C locale.
+    // Dates and texts for people follow the user's locale; numbers and everything else stay in
+    // the C locale.
     std::setlocale(LC_TIME, "");
     std::setlocale(LC_MESSAGES, "");
     TAVLib::BindTranslations(InstalledLocaleFolder);

@@ -110,15 +110,6 @@ constexpr std::array<ExchangeFormat, 5> kExchangeFormats{{
     {TavDateForm::TimeOnly, "%H:%M:%S"},
 }};
 
-std::string_view Trim(std::string_view text)
-{
-    constexpr std::string_view kSpace = " \t\r\n";
-    const size_t start = text.find_first_not_of(kSpace);
-    if (start == std::string_view::npos)
-        return {};
-    return text.substr(start, text.find_last_not_of(kSpace) - start + 1);
-}
-
 // The parts that one strptime format read from the whole text, or false.
 bool ScanWhole(const std::string& text, const char* format, std::tm& tm)
 {
@@ -268,7 +259,7 @@ std::string CTavDateTime::Format(TavDateForm form) const { return Format(LocaleF
 
 bool CTavDateTime::Parse(std::string_view text, TavDateForm form)
 {
-    const std::string trimmed(Trim(text));
+    const std::string trimmed(TrimSpace(text));
     const auto accept = [&](const char* format) {
         std::tm tm;
         if (!ScanWhole(trimmed, format, tm))

@@ -33,6 +33,35 @@ std::string FormatText(const char* format, ...)
     return out;
 }
 
+std::string_view TrimSpace(std::string_view text)
+{
+    constexpr std::string_view kSpace = " \t\r\n";
+    const size_t start = text.find_first_not_of(kSpace);
+    if (start == std::string_view::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(kSpace) - start + 1);
+}
+
+std::string Substitute(std::string_view pattern, std::initializer_list<std::string_view> values)
+{
+    std::string out;
+    for (size_t at = 0; at < pattern.size();) {
+        const size_t mark = pattern.find('%', at);
+        out += pattern.substr(at, mark - at);
+        if (mark == std::string_view::npos)
+            break;
+        const size_t number = mark + 1 < pattern.size() ? static_cast<size_t>(pattern[mark + 1] - '1') : values.size();
+        if (number < values.size() && number < 9) {
+            out += values.begin()[number];
+            at = mark + 2;
+        } else {
+            out += '%';
+            at = mark + 1;
+        }
+    }
+    return out;
+}
+
 void AppendFormat(std::string& out, const char* format, ...)
 {
     va_list args;

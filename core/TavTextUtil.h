@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,13 @@ inline std::span<const uint8_t> AsBytes(std::string_view text)
 // printf into a std::string.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void AppendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The text without spaces, tabs and line breaks at either end.
+std::string_view TrimSpace(std::string_view text);
+
+// pattern with "%1" replaced by the first value, "%2" by the second and so on (up to nine): a
+// translated text keeps its own word order.
+std::string Substitute(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 // Calls take(token) for each run of characters outside separators, in order,
 // until take returns false. Returns false when it was stopped that way.

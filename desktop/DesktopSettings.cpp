@@ -10,6 +10,7 @@ namespace {
 constexpr auto RecycleKey = "RecycleReplacedFile";
 constexpr auto ThumbnailKey = "CreateMissingThumbnail";
 constexpr auto InstallFolderKey = "PathToInstallFolder";
+constexpr auto FamilyKey = "Page/Family";
 
 QSettings OpenSettings(const QString& path = DesktopSettingsPath())
 {
@@ -39,7 +40,19 @@ DesktopSettings ReadDesktopSettings()
     QString installFolder = settings.value(InstallFolderKey).toString();
     if (installFolder.isEmpty())
         installFolder = OpenSettings(SystemDesktopSettingsPath()).value(InstallFolderKey).toString();
-    return {settings.value(RecycleKey, false).toBool(), settings.value(ThumbnailKey, false).toBool(), installFolder};
+    return {settings.value(RecycleKey, false).toBool(), settings.value(ThumbnailKey, false).toBool(), installFolder,
+            settings.value(FamilyKey).toString()};
+}
+
+ViewerSettings ViewerSettingsFrom(const DesktopSettings& settings)
+{
+    return {settings.recycleReplacedFile, settings.createMissingThumbnail, HelpFolder(settings), settings.family};
+}
+
+void WriteChosenFamily(const QString& family, const QString& settingsPath)
+{
+    QSettings settings = OpenSettings(settingsPath);
+    settings.setValue(FamilyKey, family);
 }
 
 QString InstalledHelpFolder()

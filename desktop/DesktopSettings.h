@@ -2,6 +2,8 @@
 // menu commands read, and what registration writes.
 #pragma once
 
+#include "ui/viewer/ViewerSettings.h"
+
 #include <QString>
 
 struct DesktopSettings {
@@ -9,6 +11,9 @@ struct DesktopSettings {
     bool createMissingThumbnail = false;
     // Empty when unset.
     QString pathToInstallFolder;
+    // The family the Properties page showed last (key Family of the group [Page], which the file
+    // managers' pages share); empty when unset.
+    QString family;
 };
 
 // $XDG_CONFIG_HOME/tagrove/tagrove.conf, with ~/.config when the variable is unset or empty.
@@ -22,5 +27,9 @@ DesktopSettings ReadDesktopSettings();
 QString InstalledHelpFolder();
 // Where Help looks for its page: the install folder when set, else the installed one.
 QString HelpFolder(const DesktopSettings& settings);
+// What the viewer is handed of the settings.
+ViewerSettings ViewerSettingsFrom(const DesktopSettings& settings);
+// Remembers the family chosen last; the file keeps every other key and group, and is replaced whole.
+void WriteChosenFamily(const QString& family, const QString& settingsPath = DesktopSettingsPath());
 void WritePathToInstallFolder(const QString& folder, const QString& settingsPath = DesktopSettingsPath());
 void RemovePathToInstallFolder(const QString& settingsPath = DesktopSettingsPath());

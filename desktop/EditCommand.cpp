@@ -34,7 +34,7 @@ int RunEdit(std::span<const std::string> args)
     }
     const DesktopSettings settings = ReadDesktopSettings();
     // The page, never shown, runs the editor and the write-back exactly as its button does.
-    CMainDlg page(image, {settings.recycleReplacedFile, settings.createMissingThumbnail, HelpFolder(settings)});
+    CMainDlg page(image, ViewerSettingsFrom(settings));
     if (!page.PrepareWorkingCopy()) {
         const QString text = QObject::tr("The metadata of %1 could not be read.").arg(QFileInfo(image).fileName());
         std::fprintf(stderr, "tagrove-desktop: %s\n", qPrintable(text));

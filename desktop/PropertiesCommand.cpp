@@ -57,11 +57,6 @@ bool ParseArguments(std::span<const std::string> args, PropertiesArguments& pars
     return !parsed.image.isEmpty() && (parsed.screenshot.isEmpty() || parsed.editorScreenshot.isEmpty());
 }
 
-ViewerSettings ViewerSettingsFrom(const DesktopSettings& settings)
-{
-    return {settings.recycleReplacedFile, settings.createMissingThumbnail, HelpFolder(settings)};
-}
-
 void SaveAndQuit(QWidget& window, const QString& out)
 {
     const bool saved = window.grab().save(out, "PNG");
@@ -93,6 +88,7 @@ int RunProperties(std::span<const std::string> args)
         return 2;
     }
     CPropertiesSheet sheet(parsed.image, ViewerSettingsFrom(ReadDesktopSettings()));
+    QObject::connect(&sheet.Page(), &CMainDlg::FamilyChosen, [](const QString& family) { WriteChosenFamily(family); });
     if (!parsed.tab.isEmpty() && !sheet.Page().SelectFamilyTab(parsed.tab)) {
         std::fprintf(stderr, "tagrove-desktop: %s has no %s tab\n", qPrintable(parsed.image), qPrintable(parsed.tab));
         return 1;

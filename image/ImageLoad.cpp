@@ -200,6 +200,20 @@ std::string CTavImage::GetUnopenedFormat() const
 
 std::string CTavImage::GetXmpProblem() const { return m_engine ? m_engine->xmpProblem : std::string(); }
 
+TavSize CTavImage::GetPictureSize() const
+{
+    if (!m_engine || !m_engine->image)
+        return {0, 0};
+    try {
+        const auto width = static_cast<int64_t>(m_engine->image->pixelWidth());
+        const auto height = static_cast<int64_t>(m_engine->image->pixelHeight());
+        if (width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX)
+            return {static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    } catch (const std::exception&) {
+    }
+    return {0, 0};
+}
+
 std::string CTavImage::GetUnwritableReason() const { return m_engine ? m_engine->unwritable : std::string(); }
 
 TavResult CTavImage::LoadFileFacts()
@@ -385,7 +399,13 @@ void CTavImage::LoadIptc()
 void CTavImage::LoadXmp()
 {
     const Exiv2::XmpData& xmp = m_engine->image->xmpData();
+    CTavXmpNames names;
+    std::string namespacePrefix;
     for (const Exiv2::Xmpdatum& datum : xmp) {
+        if (datum.groupName() != namespacePrefix) {
+            names.Restart();
+            namespacePrefix = datum.groupName();
+        }
         const int32_t known = XmpNamespaceIndex(datum.groupName());
         const int32_t space = known != 0 ? known : kXmpOtherNamespaces;
         const std::string property = known != 0 ? datum.tagName() : datum.groupName() + ":" + datum.tagName();
@@ -408,7 +428,7 @@ void CTavImage::LoadXmp()
         }
         MetadataEntry& entry = m_metadata->AddEntry(id, value);
         entry.status = EntryAsRead;
-        entry.xmpName = property;
+        entry.xmpName = names.Next(property);
     }
 }
 

@@ -53,6 +53,9 @@ public:
     // (Canon CR3) or a structure our writer must leave as it is (compressed metadata, a JPEG XL that
     // keeps what rebuilding its original JPEG takes); empty when edits can be saved.
     std::string GetWriteRestriction() const;
+    // The picture's size in pixels as the file's own structure gives it, after Load; zeros when it
+    // does not.
+    TavSize GetPictureSize() const;
     // Decoded when first asked for: most uses of an image never look at its thumbnail.
     const CTavThumbnailPtr& GetThumbnail() const;
     void SetThumbnail(const CTavThumbnailPtr& thumbnail);

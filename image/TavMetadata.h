@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/TavVar.h"
+#include "image/XmpName.h"
 
 #include <cstdint>
 #include <list>
@@ -22,7 +23,7 @@ struct MetadataEntry {
     // Empty with status EntryChanged: the datum is to be deleted on save.
     CTavVarPtr value;
     // Filled only when loading XMP.
-    std::string xmpName;
+    CTavXmpName xmpName;
 };
 
 // A stable handle to one entry of one container; a default position names no entry.

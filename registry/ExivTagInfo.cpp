@@ -72,6 +72,36 @@ std::string ExivIptcDescription(int32_t record, int32_t dataset)
     }
 }
 
+std::string ExivExifLabel(int32_t group, int32_t tag)
+{
+    const char* engineGroup = ExifGroupToEngine(group);
+    if (!engineGroup)
+        return {};
+    try {
+        return Exiv2::ExifKey(static_cast<uint16_t>(tag), engineGroup).tagLabel();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string ExivIptcLabel(int32_t record, int32_t dataset)
+{
+    // The engine names a dataset it does not know by its number, and titles it "Unknown dataset".
+    const std::string name = ExivIptcName(record, dataset);
+    if (name.empty() || name.starts_with("0x"))
+        return {};
+    return ExivIptcTitle(record, dataset);
+}
+
+std::string ExivXmpLabel(std::string_view prefix, std::string_view property)
+{
+    try {
+        return Text(Exiv2::XmpProperties::propertyTitle(Exiv2::XmpKey(std::string(prefix), std::string(property))));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 std::string ExivPrintExif(int32_t group, int32_t tag, const CTavVar& value)
 {
     const char* engineGroup = ExifGroupToEngine(group);

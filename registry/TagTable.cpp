@@ -17,6 +17,7 @@ void AddRow(CTagsRegistryServer& registry, const TavTagRow& row)
     }
     if (row.formatters)
         tag->SetFormatters(*row.formatters);
+    tag->SetLabel(row.label);
 }
 
 void AddTableRows(CTagsRegistryServer& registry, CTagsRegNodeContainer&, const void* table)

@@ -9,7 +9,7 @@
 namespace TAVLib {
 
 // One tag. A row with enumeration pairs becomes an enumeration node.
-// A null description leaves the text to the engine's tables.
+// A null description leaves the text to the engine's tables, a null label the label too.
 struct TavTagRow {
     uint16_t number;
     const char* name;
@@ -20,6 +20,7 @@ struct TavTagRow {
     std::span<const TavEnumPair> enumeration = {};
     const TavFormatters* formatters = nullptr;
     const char* description = nullptr;
+    const char* label = nullptr;
 };
 
 struct TavGroupTable {

@@ -1,8 +1,10 @@
 #include "registry/TagsRegistry.h"
 
 #include "core/TavTextUtil.h"
+#include "core/TavTranslate.h"
 #include "registry/BuiltinTables.h"
 #include "registry/ExivTagInfo.h"
+#include "registry/XmpProperties.h"
 
 #include <algorithm>
 #include <atomic>
@@ -471,6 +473,30 @@ std::string CTagsRegistryServer::GetTagTitle(uint32_t id) const
     else if (GetFamilyNumber(id) == TagFamilyXmp)
         title = "XMP_UNKOWN_TAG";
     return title.empty() ? FormatText("Unknown tag [%08x]", id) : title;
+}
+
+std::string CTagsRegistryServer::GetTagLabel(uint32_t id) const
+{
+    const CTagsRegNodeTag* tag = FindTagNodeById(id);
+    if (tag && tag->GetLabel())
+        return Translate(tag->GetLabel());
+    const int32_t group = GetGroupNumber(id);
+    std::string label;
+    switch (GetFamilyNumber(id)) {
+    case TagFamilyExif:
+        label = ExivExifLabel(group, GetTagNumber(id));
+        break;
+    case TagFamilyIptc:
+        label = ExivIptcLabel(group, GetTagNumber(id));
+        break;
+    case TagFamilyXmp:
+        if (const char* property = XmpPropertyName(group, static_cast<uint16_t>(GetTagNumber(id))))
+            label = ExivXmpLabel(XmpNamespacePrefix(group), property);
+        break;
+    default:
+        break;
+    }
+    return label.empty() ? GetTagName(id) : label;
 }
 
 std::string CTagsRegistryServer::GetTagDescription(uint32_t id) const

@@ -168,6 +168,10 @@ public:
     const TavFormatters& GetFormatters() const { return *m_formatters; }
     // formatters must outlive the registry; they are not copied.
     void SetFormatters(const TavFormatters& formatters) { m_formatters = &formatters; }
+    // Our own label for people, untranslated, where the engine has none; nullptr otherwise.
+    const char* GetLabel() const { return m_label; }
+    // label must outlive the registry; it is not copied.
+    void SetLabel(const char* label) { m_label = label; }
 
     virtual bool CreateValueFromText(CTavVarPtr& out, std::string_view text) const;
     virtual bool ValueToText(const CTavVar* value, std::string& out) const;
@@ -179,6 +183,7 @@ private:
     int32_t m_minCount;
     int32_t m_maxCount;
     const TavFormatters* m_formatters = &kNoFormatters;
+    const char* m_label = nullptr;
 };
 
 class CTagsRegNodeEnum final : public CTagsRegNodeTag {
@@ -239,6 +244,9 @@ public:
     bool IsKnownTag(uint32_t id) const;
     std::string GetTagName(uint32_t id) const;
     std::string GetTagTitle(uint32_t id) const;
+    // What people read for the tag ("Exposure Time"), in the user's language where the engine or
+    // our catalogue has it: the engine's label, else ours, else the tag's name.
+    std::string GetTagLabel(uint32_t id) const;
     std::string GetTagDescription(uint32_t id) const;
     int32_t GetTagType(uint32_t id) const;
     uint16_t GetTagFlags(uint32_t id) const;

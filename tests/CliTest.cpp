@@ -207,6 +207,70 @@ TEST_F(CommandLine, JsonStaysValidForAnyBytes)
     EXPECT_EQ(run.out.find('\xFF'), std::string::npos);
 }
 
+TEST_F(CommandLine, ShowStartsWithTheSummaryAndLabelsEveryTag)
+{
+    const std::string photo = Photo("photo.jpg");
+    const Outcome run = Tagrove({"show", photo});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const size_t summary = run.out.find("  Summary\n      Camera     ");
+    EXPECT_NE(summary, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Tagrove Example Camera\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1/250 s · f/8 · ISO 100 · 35 mm\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("https://www.openstreetmap.org/?mlat=43.295972&mlon=5.369444#map=15/43.295972/5.369444"),
+              std::string::npos) << run.out;
+    EXPECT_LT(summary, run.out.find("  File\n"));
+    EXPECT_NE(run.out.find("      Exposure Time  "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("      File Size      "), std::string::npos) << run.out;
+}
+
+TEST_F(CommandLine, JsonCarriesTheSummaryAndEachTagsLabelNameAndPathAsThePagesReadThem)
+{
+    const std::string photo = Photo("photo.jpg");
+    const Outcome run = Tagrove({"show", "--json", photo});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* expected : {
+             R"("summary": [
+    {"key": "Camera", "label": "Camera", "value": "Tagrove Example Camera"},)",
+             R"({"key": "Location", "label": "Location", "value": "43.295972° N, 5.369444° E", )"
+             R"("link": "https://www.openstreetmap.org/?mlat=43.295972&mlon=5.369444#map=15/43.295972/5.369444"})",
+             R"("path": "/Exif/Photo/ExposureTime", "name": "ExposureTime", "title": "Exposure Time", )"
+             R"("display": "1/250 sec", "text": "1/250"})",
+             R"("path": "/File/Main/FileSize", "name": "FileSize", "title": "File Size", "display": ")",
+         })
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+    EXPECT_EQ(run.out.find("writeRestriction"), std::string::npos);
+
+    const Outcome readOnly = Tagrove({"show", "--json", TAGROVE_TEST_DATA "/bmff/tiny.cr3"});
+    EXPECT_NE(readOnly.out.find(R"("writeRestriction": "Canon CR3 raw files are read only", "summary": [)"),
+              std::string::npos) << readOnly.out;
+
+    const Outcome summary = Tagrove({"show", "--json", "--family", "Summary", photo});
+    EXPECT_NE(summary.out.find(R"("value": "Tagrove Example Camera"})"), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find(R"("tags": []})"), std::string::npos) << summary.out;
+    const Outcome exif = Tagrove({"show", "--json", "--family", "Exif", photo});
+    EXPECT_EQ(exif.out.find("summary"), std::string::npos);
+    const Outcome tsv = Tagrove({"show", "--tsv", "--family", "Summary", photo});
+    EXPECT_NE(tsv.out.find("/Summary/Camera\tCamera\tTagrove Example Camera\n"), std::string::npos) << tsv.out;
+}
+
+// The pages rebuild a nested row's path from its parent's.
+TEST_F(CommandLine, JsonRowsInsideXmpStructuresNameAnEarlierParentWhosePathTheyContinue)
+{
+    const Outcome run = Tagrove({"show", "--json", TAGROVE_SAMPLES "/formats/20110626_213900.psd"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string json = folder.Write("shown.json", run.out);
+    const std::string check = OutputOf("python3 -c '"
+                                       "import json, sys\n"
+                                       "tags = json.load(open(sys.argv[1]))[0][\"tags\"]\n"
+                                       "full = []\n"
+                                       "for i, t in enumerate(tags):\n"
+                                       "    p = t.get(\"parent\")\n"
+                                       "    assert p is None or p < i and not t[\"path\"].startswith(\"/\"), t\n"
+                                       "    full.append(t[\"path\"] if p is None else full[p] + \"/\" + t[\"path\"])\n"
+                                       "print(sum(\"parent\" in t for t in tags), full[-1])' " + json + " 2>&1");
+    EXPECT_EQ(check, "14 /Xmp/Media Management/DerivedFrom/stRef:originalDocumentID\n");
+}
+
 TEST_F(CommandLine, TrashKeepsTheReplacedFile)
 {
     const std::string photo = Photo("photo.jpg");

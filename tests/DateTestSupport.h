@@ -10,18 +10,21 @@
 #include <optional>
 #include <string>
 
-// Pins LC_TIME to "C" and restores the previous locale.
-class PinnedTimeLocale : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_saved = std::setlocale(LC_TIME, nullptr);
-        std::setlocale(LC_TIME, "C");
-    }
-    void TearDown() override { std::setlocale(LC_TIME, m_saved.c_str()); }
+// Pins LC_TIME to "C" for its lifetime and restores the previous locale.
+class ScopedTimeLocale {
+public:
+    ScopedTimeLocale() : m_saved(std::setlocale(LC_TIME, nullptr)) { std::setlocale(LC_TIME, "C"); }
+    ~ScopedTimeLocale() { std::setlocale(LC_TIME, m_saved.c_str()); }
+    ScopedTimeLocale(const ScopedTimeLocale&) = delete;
+    ScopedTimeLocale& operator=(const ScopedTimeLocale&) = delete;
 
 private:
     std::string m_saved;
+};
+
+class PinnedTimeLocale : public ::testing::Test {
+private:
+    ScopedTimeLocale m_locale;
 };
 
 // Sets the time zone (a POSIX TZ value) for its lifetime.

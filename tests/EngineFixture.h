@@ -20,7 +20,7 @@ class EngineFixture : public ::testing::Test {
 protected:
     EngineFixture() { TAVLib::BuildTagRegistry(registry); }
 
-    std::string Fixture(std::initializer_list<std::string> commands, const std::string& source = TAGROVE_EXAMPLE_PHOTO)
+    std::string Fixture(const std::vector<std::string>& commands, const std::string& source = TAGROVE_EXAMPLE_PHOTO)
     {
         const std::string path = folder.Path() + "/fixture" + std::to_string(++fixtures) +
                                  std::filesystem::path(source).extension().string();

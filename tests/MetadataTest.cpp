@@ -253,7 +253,7 @@ TEST_F(MetadataTest, AssignCopiesEntriesWithoutXmpNames)
 {
     CTavMetadata source;
     MetadataEntry& xmp = source.AddEntry(0, Ascii("value"));
-    xmp.xmpName = "Xmp.foo.bar";
+    xmp.xmpName = CTavXmpName("Xmp.foo.bar");
     xmp.status = EntryAsRead;
     CTavMetadata target;
     target.AddEntry(kModel, Ascii("cam"));
@@ -262,7 +262,7 @@ TEST_F(MetadataTest, AssignCopiesEntriesWithoutXmpNames)
 
     ASSERT_EQ(Ids(target), (std::vector<uint32_t>{0u}));
     const MetadataEntry& copied = target.GetEntry(target.GetFirst());
-    EXPECT_EQ(copied.xmpName, "");
+    EXPECT_TRUE(copied.xmpName.empty());
     EXPECT_EQ(copied.status, EntryChanged);
     EXPECT_NE(copied.value.Get(), xmp.value.Get());
     EXPECT_EQ(Text(copied.value), "value");

@@ -30,7 +30,7 @@ else
 fi
 for option in "$@"; do
     case $option in
-        --bench) packages+=(hyperfine linux-perf) ;;
+        --bench) packages+=(hyperfine linux-perf time) ;;
         --deb) packages+=(dpkg-dev file lintian appstream man-db bash-completion xdg-utils libglib2.0-bin) ;;
         *) echo "usage: tools/install-deps.sh [--bench] [--deb]" >&2; exit 2 ;;
     esac

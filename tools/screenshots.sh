@@ -18,6 +18,8 @@ shoot() {
 }
 
 shoot --screenshot "$out/properties-camera.png" "$samples/cameras/Canon_40D.jpg"
+shoot --screenshot "$out/properties-summary.png" "$samples/cameras/gps_DSCN0010.jpg"
+shoot --screenshot "$out/properties-file.png" --tab File "$samples/cameras/gps_DSCN0010.jpg"
 shoot --screenshot "$out/properties-exif.png" --tab Exif "$samples/cameras/gps_DSCN0010.jpg"
 shoot --screenshot "$out/properties-iptc.png" --tab Iptc "$samples/formats/Reagan.tiff"
 shoot --screenshot "$out/properties-xmp.png" --tab Xmp "$samples/xmp-iptc/BlueSquare.jpg"

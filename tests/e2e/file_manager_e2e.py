@@ -233,7 +233,7 @@ class Run:
         if self.manager != "nautilus":  # Nautilus lists every family in one section
             select_tab(wait_for("the Exif tab", lambda: find(dialog, "page tab", "Exif")))
         root = dialog
-        make = wait_for("the Make row", lambda: cell_after(root, "Make"))
+        make = wait_for("the Make row", lambda: cell_after(root, "Manufacturer"))
         model = wait_for("the Model row", lambda: cell_after(root, "Model"))
         return make, model
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Drives `tagrove-desktop properties` as assistive tools and people do: over the accessibility
-bus and with real keystrokes, then checks the rewritten photo through Exiv2. Then runs a menu
-command on several photos through `tagrove-desktop invoke` and reads its one box.
+bus and with real keystrokes. The window opens on the photo's summary; the family chosen is
+remembered in the settings; an edit is checked in the rewritten photo through Exiv2. Then runs a
+menu command on several photos through `tagrove-desktop invoke` and reads its one box.
 
 It starts its own Xvfb, on a display number the server picks itself (so runs at the same time
 never race for one), and needs a session bus:
@@ -59,6 +60,37 @@ def paste_pair_into_latitude(editor):
     wait_for("the coordinate dialog to close", lambda: top_window("Edit Coordinates") is None)
 
 
+def current_tab(tab_list):
+    """The name of the tab a tab list shows: Qt 6.4 marks it focused, later releases selected."""
+    marks = (pyatspi.STATE_SELECTED, pyatspi.STATE_FOCUSED)
+    return next((tab.name for tab in tab_list if role(tab) == "page tab"
+                 and any(tab.getState().contains(mark) for mark in marks)), None)
+
+
+def shown_rows(window):
+    """The label and value of each row the property list shows, read through its table."""
+    tree = wait_for("the property list", lambda: next(
+        (node for node in walk(window) if node.name == "Properties" and role(node) in ("tree table", "tree")), None))
+    table = tree.queryTable()
+    return {table.getAccessibleAt(row, 0).name: table.getAccessibleAt(row, 1).name for row in range(table.nRows)}
+
+
+def check_summary_first(sheet, photo, config):
+    """The first window shows the Summary with the camera's model and the exposure; choosing another
+    family is remembered for the next window."""
+    summary = wait_for('the tab "Summary"', lambda: find(sheet, "page tab", "Summary"))
+    assert current_tab(summary.parent) == "Summary", "the window did not open on the Summary"
+    rows = wait_for("the summary's rows", lambda: shown_rows(sheet).get("Exposure") and shown_rows(sheet))
+    model = exif_value(photo, "Exif.Image.Model")
+    assert model and model in rows.get("Camera", ""), rows
+    assert rows["Exposure"].startswith("1/160 s · f/7.1"), rows
+    press(find(sheet, "page tab", "Exif"))
+    settings = os.path.join(config, "tagrove", "tagrove.conf")
+    wait_for("the chosen family in the settings",
+             lambda: os.path.isfile(settings) and "Family=Exif" in open(settings, encoding="utf-8").read())
+    print(f"ok: the window opened on the Summary ({rows['Camera']}, {rows['Exposure']}) and remembers Exif")
+
+
 def message_text(box):
     return " ".join(node.name for node in walk(box) if role(node) == "label")
 
@@ -90,6 +122,7 @@ def main():
     with properties_window(desktop_program, sample, ["Edit Properties", "Edit Coordinates", "Tagrove Free"]) as session:
         photo, sheet_title = session.photo, session.title
         sheet = wait_for(f'the window "{sheet_title}"', lambda: top_window(sheet_title))
+        check_summary_first(sheet, photo, session.env["XDG_CONFIG_HOME"])
         copy_to_clipboard(sheet_title, wait_for('the field "Filter"', lambda: find(sheet, "text", "Filter")), PAIR)
         press(wait_for('"Edit Exif/Iptc"', lambda: find(sheet, "push button", "Edit Exif/Iptc")))
         editor = wait_for('the window "Edit Properties"', lambda: top_window("Edit Properties"))

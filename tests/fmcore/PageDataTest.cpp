@@ -38,7 +38,7 @@ TEST(PageData, TheToolsAnswerForACameraPhotoBecomesFamiliesGroupsAndRows)
     ASSERT_GE(data.families.size(), 2u);
     EXPECT_EQ(data.families[0].title, "File");
     EXPECT_EQ(data.families[1].title, "Exif");
-    const PageRow* make = FindRow(data, "Exif", "Image", "Make");
+    const PageRow* make = FindRow(data, "Exif", "Image", "Manufacturer");
     const PageRow* model = FindRow(data, "Exif", "Image", "Model");
     ASSERT_TRUE(make && model);
     EXPECT_EQ(make->value, "Canon");

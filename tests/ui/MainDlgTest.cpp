@@ -9,6 +9,7 @@
 #include "ui/viewer/MainDlg.h"
 #include "ui/viewer/PropertiesSheet.h"
 #include "ui/viewer/PropertyModel.h"
+#include "ui/viewer/PropertyTree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -133,7 +135,13 @@ class MainDlgTest : public QObject {
 private slots:
     void init();
 
-    void tabsFollowTheFamiliesInContainerOrder();
+    void tabsFollowTheFamiliesInContainerOrderAfterTheSummary();
+    void theWindowOpensOnTheSummaryFirstThenOnTheFamilyChosenLast_data();
+    void theWindowOpensOnTheSummaryFirstThenOnTheFamilyChosenLast();
+    void theSummaryNamesTheCameraAndTheExposureWithPlainLabels();
+    void familyRowsShowLabelsWithTheRawNameAndPathInTheToolTip();
+    void theLocationOpensTheMapOnlyWhenAskedThroughTheDesktop();
+    void theListShowsAtLeastEighteenRowsAtItsOwnSize();
     void theXmpTabListsTheXmpGroups();
     void xmpPropertiesOutsideTheTablesShowTheirOwnNames();
     void aFamilyOfOnlyInternalTagsKeepsItsTabAndEmptyCategories();
@@ -146,6 +154,7 @@ private slots:
     void phoneFormatsShowTheirCameraAndSayWhenTheyCannotBeEdited();
     void theFilterKeepsMatchingNamesAndValuesUnderTheirGroups();
     void controlCAndTheContextMenuCopyTheSelectedRow();
+    void theFilterAndCopyCoverTheSummary();
     void theEditButtonHasAMnemonicAndTheTabsComeBeforeTheList();
     void aSaveKeepsTheFamilyByNameTheScrollAndTheClosedGroups();
     void aFailedWriteBackReopensTheEditorWithWhatWasTyped();
@@ -193,22 +202,110 @@ QString MainDlgTest::CopyOf(const QString& sample)
     return copy;
 }
 
-void MainDlgTest::tabsFollowTheFamiliesInContainerOrder()
+void MainDlgTest::tabsFollowTheFamiliesInContainerOrderAfterTheSummary()
 {
     CMainDlg page(Samples + QStringLiteral("cameras/Nikon_D70.jpg"), {});
-    const auto& tabs = *page.findChild<QTabBar*>();
-    QCOMPARE(TabTexts(tabs), (QStringList{"File", "Exif", "Xmp"}));
+    auto& tabs = *page.findChild<QTabBar*>();
+    QCOMPARE(TabTexts(tabs), (QStringList{"Summary", "File", "Exif", "Xmp"}));
     QCOMPARE(tabs.currentIndex(), 0);
-    QCOMPARE(tabs.tabData(1).toInt(), int(TagFamilyExif));
+    QCOMPARE(tabs.tabData(2).toInt(), int(TagFamilyExif));
+    tabs.setCurrentIndex(1);
     const auto& model = *page.findChild<QTreeView*>()->model();
     QCOMPARE(CategoryTitles(model), QStringList{"Main"});
+}
+
+void MainDlgTest::theWindowOpensOnTheSummaryFirstThenOnTheFamilyChosenLast_data()
+{
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("the first time") << "" << "Summary";
+    QTest::newRow("a family the photo has") << "Exif" << "Exif";
+    QTest::newRow("a family the photo lacks") << "Iptc" << "Summary";
+}
+
+void MainDlgTest::theWindowOpensOnTheSummaryFirstThenOnTheFamilyChosenLast()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QString, opened);
+    ViewerSettings settings;
+    settings.family = remembered;
+    CMainDlg page(Samples + QStringLiteral("cameras/Canon_40D.jpg"), settings);
+    auto& tabs = *page.findChild<QTabBar*>();
+    QCOMPARE(page.FamilyKey(tabs.currentIndex()), opened);
+    QSignalSpy chosen(&page, &CMainDlg::FamilyChosen);
+    // Selected by the program, not chosen.
+    QVERIFY(page.SelectFamilyTab(QStringLiteral("File")));
+    QCOMPARE(chosen.count(), 0);
+    // The user's own choice is reported up, to be remembered.
+    tabs.setCurrentIndex(0);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen[0][0].toString(), QStringLiteral("Summary"));
+}
+
+void MainDlgTest::theSummaryNamesTheCameraAndTheExposureWithPlainLabels()
+{
+    CMainDlg page(Samples + QStringLiteral("cameras/Canon_40D.jpg"), {});
+    const auto& model = *page.findChild<QTreeView*>()->model();
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QCOMPARE(model.rowCount(model.index(row, 0)), 0);
+        rows << model.index(row, 0).data().toString() + ": " + model.index(row, 1).data().toString();
+    }
+    QVERIFY2(rows.size() >= 3, qPrintable(rows.join(", ")));
+    QCOMPARE(rows[0], QStringLiteral("Camera: Canon EOS 40D"));
+    QCOMPARE(rows[1], QStringLiteral("Exposure: 1/160 s · f/7.1 · ISO 100 · 135 mm"));
+    QVERIFY(!page.findChild<QPushButton*>(QStringLiteral("showOnMap"))->isVisibleTo(&page));
+}
+
+void MainDlgTest::familyRowsShowLabelsWithTheRawNameAndPathInTheToolTip()
+{
+    CMainDlg page(Samples + QStringLiteral("cameras/Canon_40D.jpg"), {});
+    QVERIFY(page.SelectFamilyTab(QStringLiteral("Exif")));
+    const auto& model = *page.findChild<QTreeView*>()->model();
+    const QModelIndexList exposure = model.match(model.index(0, 0), Qt::DisplayRole, QStringLiteral("Exposure Time"), 1,
+                                                 Qt::MatchRecursive | Qt::MatchExactly);
+    QCOMPARE(exposure.size(), 1);
+    QCOMPARE(exposure[0].data(Qt::ToolTipRole).toString(), QStringLiteral("ExposureTime\n/Exif/Photo/ExposureTime"));
+    QCOMPARE(exposure[0].siblingAtColumn(1).data().toString(), QStringLiteral("1/160 sec"));
+}
+
+void MainDlgTest::theLocationOpensTheMapOnlyWhenAskedThroughTheDesktop()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+    CMainDlg page(Samples + QStringLiteral("cameras/gps_DSCN0010.jpg"), {});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* map = page.findChild<QPushButton*>(QStringLiteral("showOnMap"));
+    QVERIFY(map->isVisible());
+    QCOMPARE(map->accessibleName(), QStringLiteral("Show on map"));
+    QVERIFY(catcher.opened.isEmpty());
+    map->click();
+    QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(QStringLiteral(
+                                 "https://www.openstreetmap.org/?mlat=43.467448&mlon=11.885127#map=15/43.467448/11.885127"))}));
+    // Nothing on a family's tab to show.
+    QVERIFY(page.SelectFamilyTab(QStringLiteral("Exif")));
+    QVERIFY(!map->isVisible());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+void MainDlgTest::theListShowsAtLeastEighteenRowsAtItsOwnSize()
+{
+    CPropertiesSheet sheet(Samples + QStringLiteral("cameras/Canon_40D.jpg"), {});
+    sheet.Page().SelectFamilyTab(QStringLiteral("Exif"));
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    auto& tree = *sheet.findChild<QTreeView*>();
+    const int rowHeight = tree.visualRect(tree.model()->index(0, 0)).height();
+    QVERIFY(rowHeight > 0);
+    QVERIFY2(tree.viewport()->height() >= 18 * rowHeight,
+             qPrintable(QStringLiteral("%1 px for rows of %2 px").arg(tree.viewport()->height()).arg(rowHeight)));
 }
 
 void MainDlgTest::theXmpTabListsTheXmpGroups()
 {
     CMainDlg page(Samples + QStringLiteral("cameras/Nikon_D70.jpg"), {});
-    auto& tabs = *page.findChild<QTabBar*>();
-    tabs.setCurrentIndex(2);
+    QVERIFY(page.SelectFamilyTab(QStringLiteral("Xmp")));
     const auto& model = *page.findChild<QTreeView*>()->model();
     QVERIFY(model.rowCount() > 0);
     for (const QString& title : CategoryTitles(model))
@@ -227,7 +324,7 @@ void MainDlgTest::xmpPropertiesOutsideTheTablesShowTheirOwnNames()
         for (int row = 0; row < model.rowCount(parent); ++row)
             names << model.index(row, 0, parent).data().toString();
     }
-    QVERIFY2(names.contains("ColorMode") && names.contains("NativeDigest"), qPrintable(names.join(", ")));
+    QVERIFY2(names.contains("Color Mode") && names.contains("NativeDigest"), qPrintable(names.join(", ")));
     QVERIFY2(!names.contains("XMP_UNKOWN_TAG"), qPrintable(names.join(", ")));
 }
 
@@ -403,10 +500,37 @@ void MainDlgTest::controlCAndTheContextMenuCopyTheSelectedRow()
     QStringList texts;
     for (QAction* action : tree.actions())
         texts << action->text().remove(u'&');
-    QCOMPARE(texts, (QStringList{QStringLiteral("Copy Value"), QStringLiteral("Copy Name and Value")}));
+    QCOMPARE(texts, (QStringList{QStringLiteral("Copy Value"), QStringLiteral("Copy Name and Value"),
+                                 QStringLiteral("Copy All")}));
     QCOMPARE(tree.contextMenuPolicy(), Qt::ActionsContextMenu);
     tree.actions().at(1)->trigger();
-    QCOMPARE(QApplication::clipboard()->text(), make[0].siblingAtColumn(0).data().toString() + QStringLiteral(": Canon"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Manufacturer: Canon"));
+    tree.actions().at(2)->trigger();
+    const QStringList lines = QApplication::clipboard()->text().split(u'\n');
+    QCOMPARE(lines.at(0), QStringLiteral("Image"));
+    QVERIFY2(lines.contains(QStringLiteral("Manufacturer\tCanon")), qPrintable(lines.join(u'|')));
+    QVERIFY(lines.contains(QStringLiteral("Photo")));
+}
+
+void MainDlgTest::theFilterAndCopyCoverTheSummary()
+{
+    CMainDlg page(Samples + QStringLiteral("cameras/Canon_40D.jpg"), {});
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto& tree = *page.findChild<CPropertyTree*>();
+    const auto& model = *tree.model();
+    auto* filter = page.findChild<QLineEdit*>(QStringLiteral("filter"));
+    QCOMPARE(filter->placeholderText(), QStringLiteral("Filter by name or value"));
+    filter->setText(QStringLiteral("ISO 100"));
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Exposure"));
+    tree.CopyAll();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Exposure\t1/160 s · f/7.1 · ISO 100 · 135 mm\n"));
+    filter->setText(QStringLiteral("camera"));
+    tree.setCurrentIndex(model.index(0, 0));
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Canon EOS 40D"));
 }
 
 void MainDlgTest::theEditButtonHasAMnemonicAndTheTabsComeBeforeTheList()
@@ -527,7 +651,7 @@ void MainDlgTest::confirmingWithoutChangesStillReplacesTheFile()
     CMainDlg page(photo, {});
     QVERIFY(EditThrough(page, {AcceptEditor()}));
     QVERIFY(InodeOf(photo) != before);
-    QCOMPARE(page.findChild<QTabBar*>()->count(), 3);
+    QCOMPARE(page.findChild<QTabBar*>()->count(), 4);
 }
 
 void MainDlgTest::anEditIsWrittenAndTheTabStaysSelected()
@@ -535,11 +659,11 @@ void MainDlgTest::anEditIsWrittenAndTheTabStaysSelected()
     const QString photo = CopyOf(QStringLiteral("cameras/Canon_40D.jpg"));
     CMainDlg page(photo, {});
     auto& tabs = *page.findChild<QTabBar*>();
-    tabs.setCurrentIndex(1);
+    tabs.setCurrentIndex(2);
     const uint32_t artist = GetTagRegistry()->GetTagId("/Exif/Image/Artist");
     const auto setArtist = [&] { QVERIFY(page.WorkingCopy().SetValueFromText(artist, "Ann Example")); };
     QVERIFY(EditThrough(page, {AcceptEditor(setArtist)}));
-    QCOMPARE(tabs.currentIndex(), 1);
+    QCOMPARE(tabs.currentIndex(), 2);
     const CTavImagePtr reread = OpenImage(QFile::encodeName(photo).toStdString());
     QVERIFY(reread && Succeeded(reread->Load()));
     std::string text;

@@ -1,7 +1,9 @@
 // `tagrove-desktop properties`: its arguments and the screenshot modes, offscreen.
+#include "desktop/DesktopSettings.h"
 #include "desktop/PropertiesCommand.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMetaType>
 #include <QTemporaryDir>
@@ -30,6 +32,7 @@ private slots:
     void screenshotsArePaintedWindows();
     void anUnknownTabIsAnError();
     void anImageNamedLikeAnOptionOpensAfterTheEndOfOptions();
+    void theFamilyChosenLastIsKeptBesideEveryOtherSetting();
 
 private:
     QTemporaryDir m_config;
@@ -99,6 +102,28 @@ void PropertiesCommandTest::anImageNamedLikeAnOptionOpensAfterTheEndOfOptions()
     QDir::setCurrent(before);
     QCOMPARE(status, 0);
     QVERIFY(!QImage(out).isNull());
+}
+
+void PropertiesCommandTest::theFamilyChosenLastIsKeptBesideEveryOtherSetting()
+{
+    const QString path = DesktopSettingsPath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\nRecycleReplacedFile=true\n\n[Thunar]\nWidth=640\n");
+    file.close();
+    QVERIFY(ReadDesktopSettings().family.isEmpty());
+
+    WriteChosenFamily(QStringLiteral("Exif"));
+
+    const DesktopSettings settings = ReadDesktopSettings();
+    QCOMPARE(settings.family, QStringLiteral("Exif"));
+    QVERIFY(settings.recycleReplacedFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.contains("[Page]\nFamily=Exif\n") && text.contains("[Thunar]\nWidth=640\n"), text.constData());
+    QCOMPARE(ViewerSettingsFrom(settings).family, QStringLiteral("Exif"));
+    QVERIFY(QFile::remove(path));
 }
 
 QTEST_MAIN(PropertiesCommandTest)

@@ -1,47 +1,22 @@
 #include "ui/viewer/FamilyRows.h"
 
-#include "image/EntryTitle.h"
+#include "image/ShownTags.h"
 #include "image/TavMetadata.h"
+#include "image/TavSummary.h"
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
 
 using namespace TAVLib;
 
-namespace {
-
-constexpr uint32_t GroupIdOf(uint32_t tagId) { return tagId >> 16; }
-
-template <class Key>
-void AddOnce(std::vector<Key>& keys, Key key)
-{
-    if (std::find(keys.begin(), keys.end(), key) == keys.end())
-        keys.push_back(key);
-}
-
-std::vector<uint32_t> CollectGroups(const CTavMetadata& container, int32_t family)
-{
-    std::vector<uint32_t> groups;
-    const auto filter = static_cast<uint16_t>(family);
-    for (MetadataPosition at = container.GetFirst(filter); at; container.GetNext(at, filter))
-        AddOnce(groups, GroupIdOf(container.GetEntry(at).id));
-    return groups;
-}
-
-bool IsListed(const CTagsRegistryServer& registry, uint32_t id)
-{
-    return registry.IsKnownTag(id) && !(registry.GetTagFlags(id) & TagInternal);
-}
-
-} // namespace
-
 std::vector<int32_t> CollectFamilies(const CTavMetadata& container)
 {
     std::vector<int32_t> families;
     for (MetadataPosition at = container.GetFirst(); at; container.GetNext(at)) {
         // An XMP property of an unknown namespace has no tag id and so no family.
-        if (const uint32_t id = container.GetEntry(at).id; id != 0)
-            AddOnce(families, GetFamilyNumber(id));
+        const uint32_t id = container.GetEntry(at).id;
+        if (id != 0 && std::find(families.begin(), families.end(), GetFamilyNumber(id)) == families.end())
+            families.push_back(GetFamilyNumber(id));
     }
     return families;
 }
@@ -50,17 +25,25 @@ std::vector<PropertyCategory> CollectFamilyRows(const CTavMetadata& container, c
                                                 int32_t family)
 {
     std::vector<PropertyCategory> categories;
-    for (const uint32_t group : CollectGroups(container, family)) {
-        PropertyCategory& category = categories.emplace_back(PropertyCategory{registry.GetTagTitle(group), {}});
-        const auto filter = static_cast<uint16_t>(group);
-        for (MetadataPosition at = container.GetFirst(filter); at; container.GetNext(at, filter)) {
-            const MetadataEntry& entry = container.GetEntry(at);
-            if (!IsListed(registry, entry.id))
-                continue;
-            category.rows.push_back({GetEntryTitle(registry, entry),
-                                     entry.value ? registry.GetTagDisplayText(entry.id, entry.value.Get())
-                                                 : std::string("<undefined>")});
-        }
-    }
+    ForEachShownTag(
+        container, registry, family,
+        [&](uint32_t group) { categories.push_back({registry.GetTagTitle(group), {}}); },
+        [&](const TavShownTag& tag) {
+            const MetadataEntry& entry = *tag.entry;
+            categories.back().rows.push_back({tag.Label(registry),
+                                              entry.value ? registry.GetTagDisplayText(entry.id, entry.value.Get())
+                                                          : std::string("<undefined>"),
+                                              tag.name, tag.path, {}, tag.depth});
+        });
     return categories;
+}
+
+std::vector<PropertyCategory> CollectSummaryRows(const CTavMetadata& container, TavSize picture)
+{
+    PropertyCategory summary;
+    for (TavSummaryItem& item : BuildSummary(container, picture))
+        summary.rows.push_back({std::move(item.label), std::move(item.value), item.key, {}, std::move(item.link)});
+    if (summary.rows.empty())
+        return {};
+    return {std::move(summary)};
 }

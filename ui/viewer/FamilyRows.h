@@ -1,5 +1,8 @@
-// The rows the page lists for one metadata family: a category per group, a name/value row per tag.
+// The rows the page lists: the summary's, or for one metadata family a category per group and a
+// row per tag.
 #pragma once
+
+#include "image/TavThumbnail.h"
 
 #include <cstdint>
 #include <string>
@@ -11,8 +14,17 @@ class CTagsRegistryServer;
 }
 
 struct PropertyRow {
-    std::string name;
+    // What the list shows.
+    std::string label;
     std::string value;
+    // The raw name and the tag path, for the tool tip and the filter; a summary row has its key
+    // and no path.
+    std::string name = {};
+    std::string path = {};
+    // Where the value can be looked up (a map for the location); empty for most rows.
+    std::string link = {};
+    // How deep inside an XMP structure the row lies.
+    size_t depth = 0;
 };
 
 struct PropertyCategory {
@@ -27,3 +39,6 @@ std::vector<int32_t> CollectFamilies(const TAVLib::CTavMetadata& container);
 // group is skipped; unknown and internal tags are skipped.
 std::vector<PropertyCategory> CollectFamilyRows(const TAVLib::CTavMetadata& container,
                                                 const TAVLib::CTagsRegistryServer& registry, int32_t family);
+
+// The summary's rows as one category without a title, or none when the summary is empty.
+std::vector<PropertyCategory> CollectSummaryRows(const TAVLib::CTavMetadata& container, TAVLib::TavSize picture);

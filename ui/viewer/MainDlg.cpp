@@ -7,6 +7,7 @@
 #include "ui/viewer/PropertyModel.h"
 #include "ui/viewer/PropertyTree.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,8 +30,8 @@ using namespace TAVLib;
 
 namespace {
 
-// The rows whose name or value holds the text, under their groups; a group whose title holds it
-// keeps all its rows.
+// The rows whose label, name or value holds the text, under their groups; a group whose title holds
+// it keeps all its rows.
 std::vector<PropertyCategory> Filtered(std::vector<PropertyCategory> categories, const QString& text)
 {
     if (text.isEmpty())
@@ -40,7 +42,9 @@ std::vector<PropertyCategory> Filtered(std::vector<PropertyCategory> categories,
     std::vector<PropertyCategory> kept;
     for (PropertyCategory& category : categories) {
         if (!holds(category.title))
-            std::erase_if(category.rows, [&](const PropertyRow& row) { return !holds(row.name) && !holds(row.value); });
+            std::erase_if(category.rows, [&](const PropertyRow& row) {
+                return !holds(row.label) && !holds(row.name) && !holds(row.value);
+            });
         if (!category.rows.empty() || holds(category.title))
             kept.push_back(std::move(category));
     }
@@ -52,7 +56,8 @@ std::vector<PropertyCategory> Filtered(std::vector<PropertyCategory> categories,
 CMainDlg::CMainDlg(const QString& path, const ViewerSettings& settings, QWidget* parent)
     : QWidget(parent), m_path(QFile::encodeName(path).toStdString()), m_model(new CPropertyModel(this)),
       m_tree(new CPropertyTree(m_model, this)), m_tabs(new QTabBar(this)), m_filter(new QLineEdit(this)),
-      m_problem(new QLabel(this)), m_editButton(new QPushButton(tr("&Edit Exif/Iptc"), this)), m_settings(settings)
+      m_problem(new QLabel(this)), m_editButton(new QPushButton(tr("&Edit Exif/Iptc"), this)),
+      m_mapButton(new QPushButton(tr("Show on &map"), this)), m_settings(settings)
 {
     BuildTagRegistry(m_registry);
     m_tabs->setObjectName(QStringLiteral("familyTabs"));
@@ -61,7 +66,7 @@ CMainDlg::CMainDlg(const QString& path, const ViewerSettings& settings, QWidget*
     m_tabs->setDocumentMode(true);
     m_filter->setObjectName(QStringLiteral("filter"));
     m_filter->setAccessibleName(tr("Filter"));
-    m_filter->setPlaceholderText(tr("Filter names and values"));
+    m_filter->setPlaceholderText(tr("Filter by name or value"));
     m_filter->setClearButtonEnabled(true);
     m_problem->setObjectName(QStringLiteral("problem"));
     m_problem->setWordWrap(true);
@@ -70,9 +75,13 @@ CMainDlg::CMainDlg(const QString& path, const ViewerSettings& settings, QWidget*
     m_tree->setObjectName(QStringLiteral("propertyList"));
     m_tree->setAccessibleName(tr("Properties"));
     m_editButton->setObjectName(QStringLiteral("editMetadata"));
+    m_mapButton->setObjectName(QStringLiteral("showOnMap"));
+    m_mapButton->setAccessibleName(tr("Show on map"));
+    m_mapButton->hide();
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(m_editButton);
+    buttonRow->addWidget(m_mapButton);
     buttonRow->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -84,11 +93,16 @@ CMainDlg::CMainDlg(const QString& path, const ViewerSettings& settings, QWidget*
     setTabOrder(m_tabs, m_filter);
     setTabOrder(m_filter, m_tree);
     setTabOrder(m_tree, m_editButton);
+    setTabOrder(m_editButton, m_mapButton);
 
-    connect(m_tabs, &QTabBar::currentChanged, this, &CMainDlg::OnTabChanged);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        OnTabChanged(index);
+        emit FamilyChosen(FamilyKey(index));
+    });
     connect(m_filter, &QLineEdit::textChanged, this, [this] { OnTabChanged(m_tabs->currentIndex()); });
     connect(m_editButton, &QPushButton::clicked, this, &CMainDlg::OnEditMetadata);
-    Reload({});
+    connect(m_mapButton, &QPushButton::clicked, this, &CMainDlg::OnShowOnMap);
+    Reload({m_settings.family});
 }
 
 void CMainDlg::BuildFamilyTabs()
@@ -98,6 +112,8 @@ void CMainDlg::BuildFamilyTabs()
         return;
     // Adding the first tab selects it; the caller chooses the tab once all are there.
     const QSignalBlocker quiet(m_tabs);
+    if (!m_summary.empty())
+        m_tabs->setTabData(m_tabs->addTab(tr("Summary")), SummaryTab);
     for (const int32_t family : CollectFamilies(*container)) {
         const int tab = m_tabs->addTab(QString::fromStdString(m_registry.GetTagTitle(uint32_t(family))));
         m_tabs->setTabData(tab, family);
@@ -118,15 +134,47 @@ void CMainDlg::ShowFamily(int32_t family)
         m_model->SetCategories({});
         return;
     }
-    m_model->SetCategories(Filtered(CollectFamilyRows(*container, m_registry, family), m_filter->text()));
+    m_model->SetCategories(Filtered(family == SummaryTab ? m_summary : CollectFamilyRows(*container, m_registry, family),
+                                    m_filter->text()));
     m_tree->ShowAllCategories();
+    const QString link = ShownLink();
+    m_mapButton->setVisible(!link.isEmpty());
+    m_mapButton->setToolTip(link);
 }
 
-bool CMainDlg::SelectFamilyTab(const QString& title)
+QString CMainDlg::ShownLink() const
+{
+    if (!m_model->IsFlat())
+        return {};
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (const QString link = m_model->index(row, 0).data(CPropertyModel::LinkRole).toString(); !link.isEmpty())
+            return link;
+    }
+    return {};
+}
+
+void CMainDlg::OnShowOnMap()
+{
+    if (const QString link = ShownLink(); !link.isEmpty())
+        QDesktopServices::openUrl(QUrl(link));
+}
+
+QString CMainDlg::FamilyKey(int tab) const
+{
+    const int32_t family = m_tabs->tabData(tab).toInt();
+    return family == SummaryTab ? QStringLiteral("Summary")
+                                : QString::fromStdString(m_registry.GetTagTitle(uint32_t(family)));
+}
+
+bool CMainDlg::SelectFamilyTab(const QString& family)
 {
     for (int tab = 0; tab < m_tabs->count(); ++tab) {
-        if (m_tabs->tabText(tab) == title) {
-            m_tabs->setCurrentIndex(tab);
+        if (FamilyKey(tab) == family) {
+            {
+                const QSignalBlocker quiet(m_tabs);
+                m_tabs->setCurrentIndex(tab);
+            }
+            OnTabChanged(tab);
             return true;
         }
     }
@@ -203,10 +251,10 @@ CMainDlg::ViewState CMainDlg::CurrentView() const
 {
     ViewState view;
     view.tabIndex = m_tabs->currentIndex();
-    view.family = m_tabs->tabText(view.tabIndex);
+    view.family = FamilyKey(view.tabIndex);
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QModelIndex category = m_model->index(row, CPropertyModel::NameColumn);
-        if (!m_tree->isExpanded(category))
+        if (m_model->IsCategory(category) && !m_tree->isExpanded(category))
             view.closedGroups << category.data().toString();
     }
     view.scroll = m_tree->verticalScrollBar()->value();
@@ -253,6 +301,8 @@ void CMainDlg::OpenFile()
                                                      .arg(name, QString::fromStdString(restriction)));
     m_problem->setVisible(!m_problem->text().isEmpty());
     m_editButton->setEnabled(m_image && restriction.empty());
+    m_summary = m_image ? CollectSummaryRows(*m_image->GetMetadata(), m_image->GetPictureSize())
+                        : std::vector<PropertyCategory>();
 }
 
 void CMainDlg::Reload(const ViewState& view)
@@ -269,12 +319,13 @@ void CMainDlg::Reload(const ViewState& view)
         ShowFamily(0);
         return;
     }
-    {
-        const QSignalBlocker quiet(m_tabs);
-        if (view.family.isEmpty() || !SelectFamilyTab(view.family))
+    if (view.family.isEmpty() || !SelectFamilyTab(view.family)) {
+        {
+            const QSignalBlocker quiet(m_tabs);
             m_tabs->setCurrentIndex(std::clamp(view.tabIndex, 0, m_tabs->count() - 1));
+        }
+        OnTabChanged(m_tabs->currentIndex());
     }
-    OnTabChanged(m_tabs->currentIndex());
     RestoreView(view);
     m_tree->setFocus();
 }

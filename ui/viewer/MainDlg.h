@@ -1,9 +1,11 @@
-// The "Tagrove Free" page: a tab per metadata family of one image, its groups and tags in a tree,
-// and "Edit Exif/Iptc", which runs the editor and writes the image back.
+// The "Tagrove Free" page: the image's summary and a tab per metadata family, its groups and tags
+// in a tree, "Show on map" for the summary's location, and "Edit Exif/Iptc", which runs the editor
+// and writes the image back.
 #pragma once
 
 #include "image/TavImage.h"
 #include "registry/TagsRegistry.h"
+#include "ui/viewer/FamilyRows.h"
 #include "ui/viewer/ViewerSettings.h"
 
 #include <QStringList>
@@ -23,31 +25,45 @@ class CMainDlg : public QWidget {
 public:
     CMainDlg(const QString& path, const ViewerSettings& settings, QWidget* parent = nullptr);
 
-    // A tab per family present, in container order; each tab carries its family number.
+    // The summary's tab where it has rows, then a tab per family present, in container order; each
+    // tab carries its family number (SummaryTab for the summary).
     void BuildFamilyTabs();
     // Rebuilds the list for one family from the shown container, keeping the rows the filter matches.
     void ShowFamily(int32_t family);
-    // Selects the tab with this title; false when there is none.
-    bool SelectFamilyTab(const QString& title);
+    // Selects the tab of a family by its key ("Summary", "Exif", the same in every language);
+    // false when there is none. Not reported as the user's choice.
+    bool SelectFamilyTab(const QString& family);
+    // The key of a tab's family.
+    QString FamilyKey(int tab) const;
+
+    static constexpr int32_t SummaryTab = 0;
     // Reloads the image and copies its metadata into the working copy, all marked as read;
     // false when there is no image to edit.
     bool PrepareWorkingCopy();
     // The container the editor changes.
     TAVLib::CTavMetadata& WorkingCopy() { return m_workingCopy; }
 
+signals:
+    // The user chose the family of this key; the caller may remember it.
+    void FamilyChosen(const QString& family);
+
 public slots:
     void OnEditMetadata();
+    // Opens the place of the summary's location on a map in the desktop's browser.
+    void OnShowOnMap();
 
 private:
     // What the list shows, kept across a reload: the family by name, closed groups, scroll position.
     struct ViewState {
         QString family;
         int tabIndex = 0;
-        QStringList closedGroups;
+        QStringList closedGroups = {};
         int scroll = 0;
     };
 
     void OnTabChanged(int index);
+    // The link of the first row shown that has one, or nothing.
+    QString ShownLink() const;
     void AddMissingThumbnail();
     // Merges the working copy into the image and writes it; on failure tells the user and returns false.
     bool SaveEdits();
@@ -63,6 +79,8 @@ private:
     TAVLib::CTavImagePtr m_image;
     // The file facts of a file the engine cannot read, shown in place of the image's container.
     TAVLib::CTavMetadataPtr m_factsOnly;
+    // The summary's rows, built once per reload.
+    std::vector<PropertyCategory> m_summary;
     const std::string m_path;
     CPropertyModel* m_model;
     CPropertyTree* m_tree;
@@ -70,6 +88,7 @@ private:
     QLineEdit* m_filter;
     QLabel* m_problem;
     QPushButton* m_editButton;
+    QPushButton* m_mapButton;
     TAVLib::CTavMetadata m_workingCopy;
     const ViewerSettings m_settings;
 };

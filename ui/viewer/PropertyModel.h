@@ -1,4 +1,5 @@
-// The property list as a two-level tree: category rows with read-only name/value rows beneath.
+// The property list as a two-level tree: category rows with read-only name/value rows beneath; a
+// single category without a title (the summary) lists its rows at the top level.
 #pragma once
 
 #include "ui/viewer/FamilyRows.h"
@@ -9,11 +10,19 @@ class CPropertyModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     enum Column { NameColumn, ValueColumn, ColumnCount };
+    enum Role {
+        // The whole text of the cell: a value's display form is cut to one line.
+        FullTextRole = Qt::UserRole,
+        // Where the row's value can be looked up, as a URL text; empty for most rows.
+        LinkRole,
+    };
 
     using QAbstractItemModel::QAbstractItemModel;
 
     void SetCategories(std::vector<PropertyCategory> categories);
     bool IsCategory(const QModelIndex& index) const;
+    // The rows stand at the top level, without categories.
+    bool IsFlat() const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -26,6 +35,9 @@ public:
 private:
     // A child's internal id is its category's row plus one; a category's is 0.
     static constexpr quintptr CategoryMark = 0;
+
+    QVariant CategoryData(const PropertyCategory& category, int column, int role) const;
+    QVariant RowData(const PropertyRow& row, int column, int role) const;
 
     std::vector<PropertyCategory> m_categories;
 };

@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
 
 CPropertyTree::CPropertyTree(CPropertyModel* model, QWidget* parent) : QTreeView(parent), m_model(model)
 {
@@ -16,7 +19,8 @@ CPropertyTree::CPropertyTree(CPropertyModel* model, QWidget* parent) : QTreeView
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectRows);
     setUniformRowHeights(true);
-    setTextElideMode(Qt::ElideRight);
+    // Both ends of a long path stay in sight: the folder it starts in and the file's name.
+    setTextElideMode(Qt::ElideMiddle);
     setWordWrap(false);
     setAllColumnsShowFocus(true);
     // Toggling is ours, so that a double-click on the margin does not toggle twice.
@@ -34,14 +38,18 @@ CPropertyTree::CPropertyTree(CPropertyModel* model, QWidget* parent) : QTreeView
     connect(copyValue, &QAction::triggered, this, &CPropertyTree::CopyValue);
     auto* copyBoth = new QAction(tr("Copy &Name and Value"), this);
     connect(copyBoth, &QAction::triggered, this, &CPropertyTree::CopyNameAndValue);
-    addActions({copyValue, copyBoth});
+    auto* copyAll = new QAction(tr("Copy &All"), this);
+    connect(copyAll, &QAction::triggered, this, &CPropertyTree::CopyAll);
+    addActions({copyValue, copyBoth, copyAll});
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 namespace {
 
-// The whole text (a value's display form is cut to one line).
-QString FullText(const QModelIndex& index) { return index.data(Qt::ToolTipRole).toString(); }
+QString FullText(const QModelIndex& index) { return index.data(CPropertyModel::FullTextRole).toString(); }
+
+// Rows the view shows at once, at the least.
+constexpr int ShownRows = 18;
 
 } // namespace
 
@@ -67,18 +75,49 @@ void CPropertyTree::CopyNameAndValue() const
                                                     FullText(current.siblingAtColumn(CPropertyModel::ValueColumn)));
 }
 
+void CPropertyTree::CopyAll() const
+{
+    QStringList lines;
+    const auto addRows = [&](const QModelIndex& parent) {
+        for (int row = 0; row < m_model->rowCount(parent); ++row) {
+            const QModelIndex name = m_model->index(row, CPropertyModel::NameColumn, parent);
+            lines << FullText(name) + QLatin1Char('\t') + FullText(name.siblingAtColumn(CPropertyModel::ValueColumn));
+        }
+    };
+    if (m_model->IsFlat()) {
+        addRows({});
+    } else {
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const QModelIndex category = m_model->index(row, CPropertyModel::NameColumn);
+            lines << FullText(category);
+            addRows(category);
+        }
+    }
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
 void CPropertyTree::ShowAllCategories()
 {
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        setFirstColumnSpanned(row, {}, true);
+    // The summary's rows stand alone: no margin for categories to open and close.
+    setRootIsDecorated(!m_model->IsFlat());
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->IsCategory(m_model->index(row, CPropertyModel::NameColumn)))
+            setFirstColumnSpanned(row, {}, true);
+    }
     expandAll();
     resizeColumnToContents(CPropertyModel::NameColumn);
+    // A gap between the longest name and its value.
+    const int gap = 2 * fontMetrics().averageCharWidth();
+    setColumnWidth(CPropertyModel::NameColumn, columnWidth(CPropertyModel::NameColumn) + gap);
 }
 
 QSize CPropertyTree::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.averageCharWidth() * 96, metrics.height() * 30};
+    // A row is as high as the style draws it, which is more than a line of text.
+    const int rowHeight = std::max(m_model->rowCount() > 0 ? sizeHintForRow(0) : 0, metrics.height() + 4);
+    const int frame = 2 * frameWidth() + header()->sizeHint().height() + horizontalScrollBar()->sizeHint().height();
+    return {metrics.averageCharWidth() * 96, frame + rowHeight * ShownRows};
 }
 
 bool CPropertyTree::ToggleCategory(const QModelIndex& index)

@@ -10,4 +10,7 @@ struct ViewerSettings {
     bool createMissingThumbnail = false;
     // Where the help page lives; empty when unset.
     QString pathToInstallFolder;
+    // The family last chosen ("Summary", "Exif", ...), which the page opens on where the image has
+    // it; empty the first time.
+    QString family;
 };

@@ -112,9 +112,9 @@ private slots:
         for (int i = 0; i < families->count(); ++i)
             tabs << families->tabText(i);
         QCOMPARE(tabs, (QStringList{QStringLiteral("File"), QStringLiteral("Exif")}));
-        QCOMPARE(ShownValue(page, QStringLiteral("Exif"), QStringLiteral("Make")), QStringLiteral("Canon"));
+        QCOMPARE(ShownValue(page, QStringLiteral("Exif"), QStringLiteral("Manufacturer")), QStringLiteral("Canon"));
         QCOMPARE(ShownValue(page, QStringLiteral("Exif"), QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
-        QCOMPARE(ShownValue(page, QStringLiteral("File"), QStringLiteral("FileName")), QStringLiteral("Canon_40D.jpg"));
+        QCOMPARE(ShownValue(page, QStringLiteral("File"), QStringLiteral("File Name")), QStringLiteral("Canon_40D.jpg"));
         const auto* tags = page->findChild<QTreeWidget*>(QStringLiteral("tags"));
         QVERIFY(tags->topLevelItem(0)->isExpanded());
         QVERIFY(page->findChild<QPushButton*>(QStringLiteral("edit"))->isEnabled());
@@ -123,7 +123,7 @@ private slots:
         // The picture of the page in the documentation, when asked for.
         if (const QString folder = qEnvironmentVariable("TAGROVE_SCREENSHOT_DIR"); !folder.isEmpty()) {
             dialog->setCurrentPage(PageItemNamed(*dialog, QStringLiteral("Tagrove Free")));
-            ShownValue(page, QStringLiteral("Exif"), QStringLiteral("Make"));
+            ShownValue(page, QStringLiteral("Exif"), QStringLiteral("Manufacturer"));
             dialog->resize(dialog->sizeHint().expandedTo(QSize(640, 560)));
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
