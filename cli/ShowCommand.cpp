@@ -89,7 +89,7 @@ std::string ExportText(const CTagsRegistryServer& registry, const MetadataEntry&
     std::string text;
     const CTagsRegNodeTag* tag = registry.FindTagNodeById(entry.id);
     const CTavVar* value = entry.value.Get();
-    if (value && !(tag ? tag->ValueToText(value, text) : value->GetText(text, 0)))
+    if (value && !(tag ? tag->ValueToExchangeText(value, text) : value->GetExchangeText(text)))
         text.clear();
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "core/TavTextUtil.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -256,6 +257,14 @@ std::string CTavDateTime::Format(const char* format) const
 }
 
 std::string CTavDateTime::Format(TavDateForm form) const { return Format(LocaleFormat(form).c_str()); }
+
+std::string CTavDateTime::FormatForExchange(TavDateForm form) const
+{
+    // The first exchange format of each form; digits only, so no locale enters.
+    const auto entry = std::find_if(kExchangeFormats.begin(), kExchangeFormats.end(),
+                                    [form](const ExchangeFormat& e) { return e.form == form; });
+    return Format(entry->format);
+}
 
 bool CTavDateTime::Parse(std::string_view text, TavDateForm form)
 {

@@ -84,6 +84,8 @@ public:
     std::string Format(const char* format) const;
     // The locale's own form: date and time, date only or time only.
     std::string Format(TavDateForm form) const;
+    // The EXIF form "YYYY:MM:DD HH:MM:SS" (or its date or time half), whatever the locale.
+    std::string FormatForExchange(TavDateForm form) const;
     // Accepts the locale form that Format writes, the EXIF form "YYYY:MM:DD HH:MM:SS" and
     // ISO 8601 "YYYY-MM-DD HH:MM:SS" (or their date or time halves). On failure the value is invalid.
     bool Parse(std::string_view text, TavDateForm form);

@@ -65,6 +65,8 @@ public:
     virtual bool GetText(std::string& out, int32_t maxItems) const = 0;
     virtual bool SetText(std::string_view text, int32_t maxItems) = 0;
     virtual bool GetDisplayText(std::string& out) const { return GetText(out, 0); }
+    // The text of an exchange file: the same on every machine, whatever its locale.
+    virtual bool GetExchangeText(std::string& out) const { return GetText(out, 0); }
 
 private:
     uint16_t m_type;

@@ -71,10 +71,14 @@ bool CTavVarExifDateTime::GetData(void* buffer, int32_t bufferSize, int) const
     return true;
 }
 
-bool CTavVarExifDateTime::GetText(std::string& out, int32_t) const
+bool CTavVarExifDateTime::GetText(std::string& out, int32_t) const { return WriteText(out, false); }
+
+bool CTavVarExifDateTime::GetExchangeText(std::string& out) const { return WriteText(out, true); }
+
+bool CTavVarExifDateTime::WriteText(std::string& out, bool forExchange) const
 {
     if (m_mode == '=') {
-        out = m_dateTime.Format(TavDateForm::DateTime);
+        out = forExchange ? m_dateTime.FormatForExchange(TavDateForm::DateTime) : m_dateTime.Format(TavDateForm::DateTime);
         return true;
     }
     if (!IsSign(m_mode) || m_shift.GetStatus() != TavDateStatus::Valid)
@@ -176,6 +180,12 @@ bool CTavVarIptcDate::GetText(std::string& out, int32_t) const
     return true;
 }
 
+bool CTavVarIptcDate::GetExchangeText(std::string& out) const
+{
+    out = m_date.FormatForExchange(TavDateForm::DateOnly);
+    return true;
+}
+
 bool CTavVarIptcDate::SetText(std::string_view text, int32_t) { return m_date.Parse(text, TavDateForm::DateOnly); }
 
 namespace {
@@ -251,8 +261,19 @@ bool CTavVarIptcTime::GetData(void* buffer, int32_t bufferSize, int) const
 
 bool CTavVarIptcTime::GetText(std::string& out, int32_t) const
 {
-    out = m_time.Format(TavDateForm::TimeOnly) + (m_zoneSign == '+' ? " + " : " - ") + m_zoneOffset.Format("%H:%M");
+    out = m_time.Format(TavDateForm::TimeOnly) + ZoneText();
     return true;
+}
+
+bool CTavVarIptcTime::GetExchangeText(std::string& out) const
+{
+    out = m_time.FormatForExchange(TavDateForm::TimeOnly) + ZoneText();
+    return true;
+}
+
+std::string CTavVarIptcTime::ZoneText() const
+{
+    return (m_zoneSign == '+' ? " + " : " - ") + m_zoneOffset.Format("%H:%M");
 }
 
 bool CTavVarIptcTime::SetText(std::string_view text, int32_t) { return m_time.Parse(WithoutZone(text), TavDateForm::TimeOnly); }

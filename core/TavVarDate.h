@@ -24,6 +24,7 @@ public:
     bool SetData(const void* data, int32_t dataSize, int32_t count, int byteOrder) override;
     bool GetData(void* buffer, int32_t bufferSize, int byteOrder) const override;
     bool GetText(std::string& out, int32_t maxItems) const override;
+    bool GetExchangeText(std::string& out) const override;
     bool SetText(std::string_view text, int32_t maxItems) override;
 
     const CTavDateTime& GetDateTime() const { return m_dateTime; }
@@ -37,6 +38,7 @@ public:
 
 private:
     bool SetShiftText(std::string_view text);
+    bool WriteText(std::string& out, bool forExchange) const;
 
     CTavDateTime m_dateTime;
     char m_mode = '=';
@@ -78,6 +80,7 @@ public:
     bool SetData(const void* data, int32_t dataSize, int32_t count, int byteOrder) override;
     bool GetData(void* buffer, int32_t bufferSize, int byteOrder) const override;
     bool GetText(std::string& out, int32_t maxItems) const override;
+    bool GetExchangeText(std::string& out) const override;
     bool SetText(std::string_view text, int32_t maxItems) override;
 
     const CTavDateTime& GetDate() const { return m_date; }
@@ -101,6 +104,7 @@ public:
     bool SetData(const void* data, int32_t dataSize, int32_t count, int byteOrder) override;
     bool GetData(void* buffer, int32_t bufferSize, int byteOrder) const override;
     bool GetText(std::string& out, int32_t maxItems) const override;
+    bool GetExchangeText(std::string& out) const override;
     bool SetText(std::string_view text, int32_t maxItems) override;
 
     const CTavDateTime& GetTime() const { return m_time; }
@@ -110,6 +114,8 @@ public:
     static constexpr int32_t kRawLength = 11;
 
 private:
+    // " + HH:MM" or " - HH:MM", as the texts end.
+    std::string ZoneText() const;
     CTavDateTime m_time;
     char m_zoneSign = 0;
     CTavDateTimeSpan m_zoneOffset;

@@ -94,11 +94,11 @@ bool ExportedPathAndText(const MetadataEntry& entry, std::string& path, std::str
 {
     if (const CTagsRegNodeTag* tag = FindExportedTag(entry)) {
         path = CTagsRegistryServer::GetNodePath(tag);
-        return tag->ValueToText(entry.value.Get(), text);
+        return tag->ValueToExchangeText(entry.value.Get(), text);
     }
     const CTagsRegistryServer* registry = GetTagRegistry();
     path = registry ? GetUnlistedXmpPath(*registry, entry) : std::string();
-    return !path.empty() && entry.value && entry.value->GetText(text, 0);
+    return !path.empty() && entry.value && entry.value->GetExchangeText(text);
 }
 
 void WriteLineBreaksAsSpaces(std::string& text) { FlattenLineBreaks(text); }

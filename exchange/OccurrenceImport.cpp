@@ -44,7 +44,7 @@ bool CTavOccurrenceImport::IsExportText(const CTagsRegNodeTag& tag, const Metada
                                         std::string_view text) const
 {
     std::string current;
-    if (!entry || !entry->value || !tag.ValueToText(entry->value.Get(), current))
+    if (!entry || !entry->value || !tag.ValueToExchangeText(entry->value.Get(), current))
         return false;
     if (m_exportForm)
         m_exportForm(current);

@@ -86,7 +86,7 @@ void AppendProperty(tinyxml2::XMLElement& parent, const CTagsRegNodeTag& tag, co
     AppendTextElement(property, "type", typeName);
     AppendTextElement(property, "count", std::to_string(static_cast<uint32_t>(value.GetCount())));
     std::string text;
-    if (!tag.ValueToText(&value, text))
+    if (!tag.ValueToExchangeText(&value, text))
         return;
     if (!NeedsXmlEscape(text)) {
         AppendTextElement(property, "Value", text);

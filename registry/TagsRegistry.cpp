@@ -226,6 +226,15 @@ bool CTagsRegNodeTag::ValueToText(const CTavVar* value, std::string& out) const
     return value->GetText(out, 0);
 }
 
+bool CTagsRegNodeTag::ValueToExchangeText(const CTavVar* value, std::string& out) const
+{
+    if (!value)
+        return false;
+    if (m_formatters->toText && value->GetType() == m_type)
+        return m_formatters->toText(*value, out);
+    return value->GetExchangeText(out);
+}
+
 bool CTagsRegNodeTag::ValueToDisplayText(const CTavVar* value, std::string& out) const
 {
     if (!value)

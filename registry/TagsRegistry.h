@@ -175,6 +175,8 @@ public:
 
     virtual bool CreateValueFromText(CTavVarPtr& out, std::string_view text) const;
     virtual bool ValueToText(const CTavVar* value, std::string& out) const;
+    // The text an exchange file holds, which reads the same on every machine.
+    bool ValueToExchangeText(const CTavVar* value, std::string& out) const;
     virtual bool ValueToDisplayText(const CTavVar* value, std::string& out) const;
 
 private:

@@ -10,16 +10,22 @@
 #include <optional>
 #include <string>
 
-// Pins LC_TIME to "C" for its lifetime and restores the previous locale.
+// Pins LC_TIME to a locale ("C" unless named) for its lifetime and restores the previous one.
 class ScopedTimeLocale {
 public:
-    ScopedTimeLocale() : m_saved(std::setlocale(LC_TIME, nullptr)) { std::setlocale(LC_TIME, "C"); }
+    explicit ScopedTimeLocale(const char* locale = "C")
+        : m_saved(std::setlocale(LC_TIME, nullptr)), m_taken(std::setlocale(LC_TIME, locale) != nullptr)
+    {
+    }
     ~ScopedTimeLocale() { std::setlocale(LC_TIME, m_saved.c_str()); }
+    // False when the system lacks the locale.
+    bool Taken() const { return m_taken; }
     ScopedTimeLocale(const ScopedTimeLocale&) = delete;
     ScopedTimeLocale& operator=(const ScopedTimeLocale&) = delete;
 
 private:
     std::string m_saved;
+    bool m_taken;
 };
 
 class PinnedTimeLocale : public ::testing::Test {

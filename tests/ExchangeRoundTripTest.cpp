@@ -1,3 +1,4 @@
+#include "DateTestSupport.h"
 #include "ScratchFolder.h"
 #include "XmlWellFormed.h"
 
@@ -136,6 +137,34 @@ TEST_F(SampleRoundTrip, CsvExportSurvivesImportIntoTheOriginal)
 {
     Check([](const CTavMetadata* m) { return BuildCsvExport(m); },
           [](CTavMetadata& m, std::string_view bytes) { return ApplyCsvImport(m, bytes); });
+}
+
+// An exchange file made where dates read "30.05.2008" must be read where they read "05/30/2008".
+TEST(ExchangeFiles, ReadTheSameWhateverTheLocaleTheyWereWrittenIn)
+{
+    CTagsRegistryServer registry;
+    BuildTagRegistry(registry);
+    const CTavImagePtr image = Loaded(std::string(TAGROVE_SAMPLES) + "/cameras/Canon_40D.jpg");
+    ASSERT_TRUE(image);
+    CTavMetadata& metadata = *image->GetMetadata();
+    metadata.SetValueFromText(registry.GetTagId("/Iptc/Application/DateCreated"), "2008:05:30");
+    metadata.SetValueFromText(registry.GetTagId("/Iptc/Application/TimeCreated"), "15:56:01");
+    std::string xml, csv;
+    {
+        const ScopedTimeLocale german("de_DE.UTF-8");
+        if (!german.Taken())
+            GTEST_SKIP() << "no de_DE.UTF-8 locale (tools/install-deps.sh makes it)";
+        xml = BuildXmlExport(&metadata);
+        csv = BuildCsvExport(&metadata);
+    }
+    const ScopedTimeLocale plain;
+    EXPECT_EQ(xml, BuildXmlExport(&metadata));
+    EXPECT_EQ(csv, BuildCsvExport(&metadata));
+    EXPECT_NE(csv.find("\"/Exif/Photo/DateTimeOriginal\", \"2008:05:30 15:56:01\""), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\"/Iptc/Application/DateCreated\", \"2008:05:30\""), std::string::npos) << csv;
+    CTavMetadata imported;
+    EXPECT_TRUE(ApplyCsvImport(imported, csv));
+    EXPECT_NE(BuildCsvExport(&imported).find("2008:05:30 15:56:01"), std::string::npos);
 }
 
 // The text forms round some values (GPS times, altitudes, maker-note fractions) and CSV writes
