@@ -217,22 +217,20 @@ bool CTagsRegNodeTag::CreateValueFromText(CTavVarPtr& out, std::string_view text
     return out->SetText(text, 0);
 }
 
-bool CTagsRegNodeTag::ValueToText(const CTavVar* value, std::string& out) const
-{
-    if (!value)
-        return false;
-    if (m_formatters->toText && value->GetType() == m_type)
-        return m_formatters->toText(*value, out);
-    return value->GetText(out, 0);
-}
+bool CTagsRegNodeTag::ValueToText(const CTavVar* value, std::string& out) const { return WriteText(value, out, false); }
 
 bool CTagsRegNodeTag::ValueToExchangeText(const CTavVar* value, std::string& out) const
 {
+    return WriteText(value, out, true);
+}
+
+bool CTagsRegNodeTag::WriteText(const CTavVar* value, std::string& out, bool forExchange) const
+{
     if (!value)
         return false;
     if (m_formatters->toText && value->GetType() == m_type)
         return m_formatters->toText(*value, out);
-    return value->GetExchangeText(out);
+    return forExchange ? value->GetExchangeText(out) : value->GetText(out, 0);
 }
 
 bool CTagsRegNodeTag::ValueToDisplayText(const CTavVar* value, std::string& out) const

@@ -180,6 +180,8 @@ public:
     virtual bool ValueToDisplayText(const CTavVar* value, std::string& out) const;
 
 private:
+    bool WriteText(const CTavVar* value, std::string& out, bool forExchange) const;
+
     int32_t m_type;
     uint32_t m_flags;
     int32_t m_minCount;
