@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 #include "cli/TextOutput.h"
+#include "core/TavTranslate.h"
 #include "image/EntryTitle.h"
 #include "image/TavComposites.h"
 
@@ -104,9 +105,15 @@ void AddComposites(const CTavMetadata& metadata, std::vector<ShownTag>& shown)
 {
     for (const TavMwgComposite& composite : MwgComposites()) {
         const std::vector<std::string> items = ReadComposite(metadata, composite);
+        // An item whose XMP form comes first is unknown while the packet cannot be read, not empty.
+        if (ReadsUnreadableXmp(metadata, composite)) {
+            shown.push_back({kCompositeFamily, 0, std::string(kMwgRoot) + composite.name, composite.name,
+                             Translate("(unknown: the XMP packet could not be read)"), std::string()});
+            continue;
+        }
         if (items.empty())
             continue;
-        const std::string text = CompositeText(items);
+        const std::string text = CompositeText(composite, items);
         shown.push_back({kCompositeFamily, 0, std::string(kMwgRoot) + composite.name, composite.name, text, text});
     }
 }

@@ -5,6 +5,7 @@
 #include "core/TavVarPlain.h"
 #include "core/TavVarText.h"
 #include "image/ImagingKit.h"
+#include "image/IptcDigest.h"
 #include "image/XmpFault.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
@@ -167,6 +168,10 @@ TavResult CTavImage::Load()
         // A datum the engine cannot convert after a successful parse: what loaded so far stays.
         return TAV_E_METADATA_READ;
     }
+    // The composite items read their IPTC or XMP form by these.
+    if (m_metadata->GetEntryCount(TagFamilyIptc) > 0)
+        m_metadata->SetIptcDigest(IptcDigestOf({m_io.GetData(), m_io.GetSize()}));
+    m_metadata->SetXmpProblem(m_engine->xmpProblem);
     return S_OK;
 }
 

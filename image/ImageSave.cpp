@@ -7,6 +7,7 @@
 #include "image/JpegSegments.h"
 #include "image/PatchView.h"
 #include "image/PictureParts.h"
+#include "image/TavComposites.h"
 #include "image/TiffStructure.h"
 #include "image/XmpWrite.h"
 #include "registry/ExifGroups.h"
@@ -320,6 +321,36 @@ bool EditsExifBeyond(const CTavMetadata& metadata, const std::set<uint32_t>& own
     return false;
 }
 
+bool EditsFamily(const CTavMetadata& metadata, TagFamily family)
+{
+    const auto filter = static_cast<uint16_t>(family);
+    for (MetadataPosition pos = metadata.GetFirst(filter); pos; metadata.GetNext(pos, filter)) {
+        if (metadata.GetEntry(pos).status != EntryAsRead)
+            return true;
+    }
+    return false;
+}
+
+// A save that writes IPTC or XMP into a file whose IPTC digest is stale writes the IPTC anew with a
+// digest that matches: readers then take the XMP forms, which first take what they read until now.
+bool RefreshesStaleDigest(CTavMetadata& metadata, const std::string& xmpProblem)
+{
+    if (metadata.GetIptcDigest() != TavIptcDigest::Stale || !xmpProblem.empty() ||
+        (!EditsFamily(metadata, TagFamilyIptc) && !EditsFamily(metadata, TagFamilyXmp)))
+        return false;
+    ReconcileStaleIptc(metadata);
+    return true;
+}
+
+// The first datum's key, so that the IPTC is written anew with its digest though no value changed.
+void TouchIptc(const Exiv2::IptcData& iptc, std::map<std::string, uint32_t>& iptcKeys)
+{
+    if (iptc.empty() || !iptcKeys.empty())
+        return;
+    const Exiv2::Iptcdatum& first = *iptc.begin();
+    iptcKeys.emplace(first.key(), MakeTagId(TagFamilyIptc, first.record(), first.tag()));
+}
+
 // A picture our decoders read before must still decode: the metadata sits in segments or tags
 // a damaged rewrite can shift into the picture's way.
 bool DecodesAsWell(std::span<const uint8_t> original, std::span<const uint8_t> saved)
@@ -494,6 +525,7 @@ TavResult CTavImage::SaveEdits(std::vector<uint8_t>& bytes, std::optional<std::v
         std::map<std::string, uint32_t> exifKeys, iptcKeys, xmpKeys;
         std::set<uint32_t> ownValues;
         if (m_metadata) {
+            const bool refreshDigest = RefreshesStaleDigest(*m_metadata, m_engine->xmpProblem);
             ownValues = AddOwnValues();
             // They go where a save writes EXIF anyway: an IPTC or XMP edit leaves EXIF as it is.
             const std::set<uint32_t> unheld =
@@ -516,6 +548,8 @@ TavResult CTavImage::SaveEdits(std::vector<uint8_t>& bytes, std::optional<std::v
                 iptcKeys = WriteFamily(*m_metadata, TagFamilyIptc, image.iptcData());
                 if (!iptcKeys.empty())
                     iptcKeys.merge(DeclareUtf8Iptc(image.iptcData()));
+                if (refreshDigest)
+                    TouchIptc(image.iptcData(), iptcKeys);
             } else {
                 image.clearIptcData();
             }

@@ -105,11 +105,12 @@ std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jp
             if (KindOf(jpeg, head.segments[i]) != TavJpegSegmentKind::Photoshop)
                 continue;
             const std::span<const uint8_t> blocks = PayloadOf(jpeg, head.segments[i]).subspan(kJpegPhotoshopHeader.size());
-            // Further Photoshop segments keep their IPTC unless all of it goes.
-            if (!first && !changes.iptc->empty())
-                continue;
-            const std::optional<Bytes> resources = first ? PhotoshopResourcesWithIptc(blocks, *changes.iptc)
-                                                         : PhotoshopResourcesWithIptc(blocks, Bytes());
+            // Further Photoshop segments keep their IPTC unless all of it goes, but not a digest of
+            // it: readers compare any digest with the first IPTC.
+            const std::optional<Bytes> resources =
+                first              ? PhotoshopResourcesWithIptc(blocks, *changes.iptc)
+                : changes.iptc->empty() ? PhotoshopResourcesWithIptc(blocks, Bytes())
+                                        : PhotoshopResourcesWithout(blocks, kIptcDigestResource);
             if (!resources)
                 return std::nullopt;
             if (resources->empty()) {
