@@ -106,11 +106,13 @@ std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jp
                 continue;
             const std::span<const uint8_t> blocks = PayloadOf(jpeg, head.segments[i]).subspan(kJpegPhotoshopHeader.size());
             // Further Photoshop segments keep their IPTC unless all of it goes, but not a digest of
-            // it: readers compare any digest with the first IPTC.
+            // it: readers compare any digest with the first IPTC. One that does not parse stays.
+            const bool keepsIptc = !first && !changes.iptc->empty();
             const std::optional<Bytes> resources =
-                first              ? PhotoshopResourcesWithIptc(blocks, *changes.iptc)
-                : changes.iptc->empty() ? PhotoshopResourcesWithIptc(blocks, Bytes())
-                                        : PhotoshopResourcesWithout(blocks, kIptcDigestResource);
+                keepsIptc ? PhotoshopResourcesWithout(blocks, kIptcDigestResource)
+                          : PhotoshopResourcesWithIptc(blocks, first ? *changes.iptc : Bytes());
+            if (!resources && keepsIptc)
+                continue;
             if (!resources)
                 return std::nullopt;
             if (resources->empty()) {
