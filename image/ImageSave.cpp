@@ -14,6 +14,7 @@
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -309,10 +310,11 @@ void DropOwnValuesThatOverflow(Exiv2::Image& image, std::map<std::string, uint32
     }
 }
 
-// Whether the container changes EXIF values other than the ones a save adds by itself.
-bool EditsExifBeyond(const CTavMetadata& metadata, const std::set<uint32_t>& ownValues)
+// Whether the container changes values of the family other than the ones given (those a save adds
+// by itself).
+bool EditsFamily(const CTavMetadata& metadata, TagFamily family, const std::set<uint32_t>& ownValues = {})
 {
-    const auto filter = static_cast<uint16_t>(TagFamilyExif);
+    const auto filter = static_cast<uint16_t>(family);
     for (MetadataPosition pos = metadata.GetFirst(filter); pos; metadata.GetNext(pos, filter)) {
         const MetadataEntry& entry = metadata.GetEntry(pos);
         if (entry.status != EntryAsRead && !ownValues.count(entry.id))
@@ -321,22 +323,14 @@ bool EditsExifBeyond(const CTavMetadata& metadata, const std::set<uint32_t>& own
     return false;
 }
 
-bool EditsFamily(const CTavMetadata& metadata, TagFamily family)
-{
-    const auto filter = static_cast<uint16_t>(family);
-    for (MetadataPosition pos = metadata.GetFirst(filter); pos; metadata.GetNext(pos, filter)) {
-        if (metadata.GetEntry(pos).status != EntryAsRead)
-            return true;
-    }
-    return false;
-}
-
-// A save that writes IPTC or XMP into a file whose IPTC digest is stale writes the IPTC anew with a
-// digest that matches: readers then take the XMP forms, which first take what they read until now.
-bool RefreshesStaleDigest(CTavMetadata& metadata, const std::string& xmpProblem)
+// Any edit of a file whose IPTC digest is stale writes the IPTC anew with a digest that matches:
+// readers then take the XMP forms, which first take what they read until now. Not while the XMP
+// packet cannot be read, as it cannot be brought in line.
+bool RefreshesStaleDigest(CTavMetadata& metadata, const std::string& xmpProblem, const std::set<uint32_t>& ownValues)
 {
     if (metadata.GetIptcDigest() != TavIptcDigest::Stale || !xmpProblem.empty() ||
-        (!EditsFamily(metadata, TagFamilyIptc) && !EditsFamily(metadata, TagFamilyXmp)))
+        !std::ranges::any_of(std::array{TagFamilyExif, TagFamilyIptc, TagFamilyXmp},
+                             [&](TagFamily family) { return EditsFamily(metadata, family, ownValues); }))
         return false;
     ReconcileStaleIptc(metadata);
     return true;
@@ -525,11 +519,11 @@ TavResult CTavImage::SaveEdits(std::vector<uint8_t>& bytes, std::optional<std::v
         std::map<std::string, uint32_t> exifKeys, iptcKeys, xmpKeys;
         std::set<uint32_t> ownValues;
         if (m_metadata) {
-            const bool refreshDigest = RefreshesStaleDigest(*m_metadata, m_engine->xmpProblem);
             ownValues = AddOwnValues();
+            const bool refreshDigest = RefreshesStaleDigest(*m_metadata, m_engine->xmpProblem, ownValues);
             // They go where a save writes EXIF anyway: an IPTC or XMP edit leaves EXIF as it is.
             const std::set<uint32_t> unheld =
-                HoldsEveryExifTag(image) && EditsExifBeyond(*m_metadata, ownValues) ? std::set<uint32_t>() : ownValues;
+                HoldsEveryExifTag(image) && EditsFamily(*m_metadata, TagFamilyExif, ownValues) ? std::set<uint32_t>() : ownValues;
             // A container without EXIF or IPTC entries writes none: what it could not hold is
             // then missing from the result, which the loss check reports.
             if (m_metadata->GetEntryCount(TagFamilyExif) > 0) {

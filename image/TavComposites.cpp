@@ -420,9 +420,8 @@ void FollowExifEdits(CTavMetadata& metadata, const CTavMetadata& edited)
     }
 }
 
-bool ReconcileStaleIptc(CTavMetadata& metadata)
+void ReconcileStaleIptc(CTavMetadata& metadata)
 {
-    bool changed = false;
     for (const TavMwgComposite& composite : MwgComposites()) {
         // An XMP form the edit set is what the user wants readers to see.
         if (!composite.iptcPath || Edited(metadata, composite.xmpPath))
@@ -430,13 +429,9 @@ bool ReconcileStaleIptc(CTavMetadata& metadata)
         // Where IPTC holds nothing the XMP value stays, to be read from then on: it is the file's own.
         const std::vector<std::string> iptc = RecoveredIptcItems(metadata, composite);
         const std::vector<std::string> xmp = XmpItems(metadata, composite);
-        if (iptc.empty() || xmp.empty() || xmp == iptc || !CheckCompositeItems(composite, iptc))
-            continue;
-        WriteXmp(metadata, composite, iptc);
-        changed = true;
+        if (!iptc.empty() && !xmp.empty() && xmp != iptc && CheckCompositeItems(composite, iptc))
+            WriteXmp(metadata, composite, iptc);
     }
-    metadata.SetIptcDigest(TavIptcDigest::Current);
-    return changed;
 }
 
 std::string CompositeText(const TavMwgComposite& composite, const std::vector<std::string>& items)

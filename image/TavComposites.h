@@ -37,9 +37,8 @@ void FollowExifEdits(CTavMetadata& metadata, const CTavMetadata& edited);
 
 // Before IPTC is written anew with a new digest into a file whose digest was stale: the XMP form of
 // every item whose XMP form the edit left alone takes the IPTC reading, so that the item reads the
-// same once the digest matches; where the IPTC form holds nothing, the XMP value stays. True when
-// it changed anything.
-bool ReconcileStaleIptc(CTavMetadata& metadata);
+// same once the digest matches; where the IPTC form holds nothing, the XMP value stays.
+void ReconcileStaleIptc(CTavMetadata& metadata);
 
 // Whether the items fit the composite's kind: one text (a language alternative's languages after
 // it, each tag of BCP 47's form), a rating from -1 to 5, a date "YYYY:MM:DD[ HH:MM:SS[.ss][±HH:MM]]";

@@ -493,6 +493,26 @@ TEST_F(Composites, EditsReadBackAsExifToolReadsThemWithEveryFormInStep)
     }
 }
 
+// Whatever the edit, the file leaves with a digest that matches, and its items read as before.
+TEST_F(Composites, AnyEditOfAPhotoWithAStaleDigestLeavesNoItemReadingDifferently)
+{
+    for (const char* path : {"/Exif/Image/Software", "/Iptc/Application/Credit", "/Xmp/Xmp/Label"}) {
+        SCOPED_TRACE(path);
+        const std::string photo = Copy(kMwgData + "stale.jpg");
+        const CTavImagePtr image = Loaded(photo);
+        const Readings before = OurReadings(*image->GetMetadata());
+        ASSERT_TRUE(Set(*image, path, "Other"));
+        SaveInPlace(*image);
+        const CTavImagePtr reopened = Loaded(photo);
+        EXPECT_EQ(reopened->GetMetadata()->GetIptcDigest(), TavIptcDigest::Current);
+        EXPECT_EQ(OurReadings(*reopened->GetMetadata()), before);
+        if (HasExifTool()) {
+            ExpectNoStaleDigestNorLongIptc(photo);
+            EXPECT_EQ(ExifToolReadings({photo})[photo], ExifToolReadings({kMwgData + "stale.jpg"})[kMwgData + "stale.jpg"]);
+        }
+    }
+}
+
 TEST_F(Composites, ValuesThatDoNotFitTheItemAreRefusedAndChangeNothing)
 {
     const std::string path = Copy(kMwgData + "matching.jpg");

@@ -164,6 +164,8 @@ const Exception kExceptions[] = {
      "a directory ExifTool rejects as too large is written anew and whole: ExifTool then reads its last entry"},
     {"gps_DSCN0010.jpg", "keyword", "the engine writes the namespace of Microsoft's photo schema with a slash ExifTool adds itself"},
     {"long_description.jpg", "keyword", "the engine leaves out a copyright notice without text when it writes XMP"},
+    {"iptc-psAPP13-wIPTC1-psAPP13-wIPTC2.jpg", "Artist",
+     "its IPTC digest is stale: any edit writes the IPTC anew with a digest that matches"},
 };
 
 const Exception* ExceptionFor(std::span<const Exception> exceptions, const std::string& file, const std::string& edit)
