@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 
+#include "core/TavTextUtil.h"
 #include "core/TavVarDate.h"
 #include "image/TavComposites.h"
 #include "registry/TagsRegistry.h"
@@ -57,10 +58,24 @@ bool ParseAssignments(Arguments args, std::vector<Assignment>& assignments)
     return !assignments.empty();
 }
 
+// Why the text cannot go into the tag as it is, or an empty text: an IPTC text beyond its dataset's
+// bound, or an XMP item in a language whose tag is malformed.
+std::string TextProblem(const CTagsRegNodeTag& tag, std::string_view text)
+{
+    const uint32_t id = CTagsRegistryServer::GetNodeTagId(&tag);
+    if (std::string problem = IptcLengthProblem(id, text); !problem.empty())
+        return problem;
+    return tag.GetType() == TavTypeXmpArray ? LanguageProblem(SplitListItems(text)) : std::string();
+}
+
 bool Add(const CTagsRegNodeTag& tag, const std::string& file, const Assignment& a, std::vector<Addition>& additions)
 {
     if (!(tag.GetFlags() & TagRepeatable)) {
         ReportError(file, a.path + ": only repeatable IPTC datasets take +=");
+        return false;
+    }
+    if (const std::string problem = TextProblem(tag, a.text); !problem.empty()) {
+        ReportError(file, a.path + ": " + problem);
         return false;
     }
     CTavVarPtr value;
@@ -100,7 +115,8 @@ bool CheckComposite(const TavMwgComposite& composite, const std::string& file, c
     return true;
 }
 
-void WriteCompositeEdit(CTavMetadata& metadata, const CompositeEdit& edit)
+// The warnings (an IPTC copy cut at its dataset's bound) go to stderr; the edit is made.
+void WriteCompositeEdit(CTavMetadata& metadata, const std::string& file, const CompositeEdit& edit)
 {
     std::vector<std::string> items;
     if (edit.append) {
@@ -109,7 +125,11 @@ void WriteCompositeEdit(CTavMetadata& metadata, const CompositeEdit& edit)
     } else {
         items = CompositeItems(*edit.composite, edit.text);
     }
-    WriteComposite(metadata, *edit.composite, items);
+    std::vector<std::string> warnings;
+    WriteComposite(metadata, *edit.composite, items, nullptr, &warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(ImageErr(), "tagrove: %s: %.*s%s\n", file.c_str(), int(kMwgRoot.size()), kMwgRoot.data(),
+                     warning.c_str());
 }
 
 // Applies one PATH=TEXT to the working copy (an empty text marks the tag for removal), or keeps
@@ -131,6 +151,10 @@ bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std
     }
     if (a.append)
         return Add(*tag, file, a, additions);
+    if (const std::string problem = TextProblem(*tag, a.text); !problem.empty()) {
+        ReportError(file, a.path + ": " + problem);
+        return false;
+    }
     const uint32_t id = CTagsRegistryServer::GetNodeTagId(tag);
     const CTavVarPtr held = working.GetValue(id);
     const bool applied = a.text.empty() ? working.SetValue(id, {}) : working.SetValueFromText(id, a.text);
@@ -169,7 +193,7 @@ ImageResult SetTags(const CTagsRegistryServer& registry, const std::string& file
     for (const Addition& addition : edits.additions)
         image->GetMetadata()->AddEntry(addition.id, addition.value);
     for (const CompositeEdit& edit : edits.composites)
-        WriteCompositeEdit(*image->GetMetadata(), edit);
+        WriteCompositeEdit(*image->GetMetadata(), file, edit);
     return WriteImageBack(*image, dryRun) ? ImageResult::Done : ImageResult::Failed;
 }
 

@@ -40,6 +40,8 @@ void PrintImportReport(const std::string& file, const TavImportReport& report)
     for (const TavSkippedRecord& skipped : report.skipped)
         std::fprintf(ImageErr(), "tagrove: %s: skipped %s: %s\n", file.c_str(), skipped.path.c_str(),
                      skipped.reason.c_str());
+    for (const std::string& warning : report.warnings)
+        std::fprintf(ImageErr(), "tagrove: %s: %s\n", file.c_str(), warning.c_str());
     for (const TavReplacedRecords& replaced : report.replaced)
         std::fprintf(ImageErr(), "tagrove: %s: %s holds one value: %d earlier records replaced by the last\n",
                      file.c_str(), replaced.path.c_str(), replaced.earlierRecords);

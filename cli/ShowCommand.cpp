@@ -66,6 +66,8 @@ struct ShownImage {
 
 struct CompositeRow {
     const TavMwgComposite& composite;
+    std::string shown;
+    // Empty when the item is unknown.
     std::string text;
 };
 
@@ -73,8 +75,15 @@ std::vector<CompositeRow> CompositeRows(const CTavMetadata& metadata)
 {
     std::vector<CompositeRow> rows;
     for (const TavMwgComposite& composite : MwgComposites()) {
-        if (const std::vector<std::string> items = ReadComposite(metadata, composite); !items.empty())
-            rows.push_back({composite, CompositeText(items)});
+        // An item whose XMP form comes first is unknown while the packet cannot be read, not empty.
+        if (ReadsUnreadableXmp(metadata, composite)) {
+            rows.push_back({composite, Translate("(unknown: the XMP packet could not be read)"), {}});
+            continue;
+        }
+        if (const std::vector<std::string> items = ReadComposite(metadata, composite); !items.empty()) {
+            const std::string text = CompositeText(composite, items);
+            rows.push_back({composite, text, text});
+        }
     }
     return rows;
 }
@@ -155,7 +164,7 @@ void PrintForPeople(const ShownImage& shown)
     if (!composites.empty())
         std::fprintf(out, "  %s\n    %s\n", kCompositeFamilyTitle, kCompositeGroupTitle);
     for (const CompositeRow& row : composites)
-        PrintAligned(out, row.composite.name, width, row.text);
+        PrintAligned(out, row.composite.name, width, row.shown);
     // Else the file's XMP would read as if it had none.
     if (const std::string problem = shown.image.GetXmpProblem(); !problem.empty())
         std::fprintf(out, "  Xmp: %s\n", OneLine(UnreadableXmp(problem)).c_str());
@@ -181,7 +190,7 @@ void PrintTsv(const ShownImage& shown)
     });
     if (shown.options.composites) {
         for (const CompositeRow& row : CompositeRows(shown.Metadata()))
-            PrintTsvLine(out, std::string(kMwgRoot) + row.composite.name, row.composite.name, row.text);
+            PrintTsvLine(out, std::string(kMwgRoot) + row.composite.name, row.composite.name, row.shown);
     }
     if (const std::string problem = shown.image.GetXmpProblem(); !problem.empty())
         std::fprintf(ImageErr(), "tagrove: %s: %s\n", OneLine(shown.image.GetPath()).c_str(),
@@ -241,7 +250,7 @@ void PrintJson(const ShownImage& shown)
         for (const CompositeRow& row : CompositeRows(shown.Metadata())) {
             const std::string name = row.composite.name;
             PrintJsonTag(out, first, kCompositeFamilyTitle, kCompositeGroupTitle, std::nullopt,
-                         std::string(kMwgRoot) + name, name, name, row.text, row.text);
+                         std::string(kMwgRoot) + name, name, name, row.shown, row.text);
             first = false;
         }
     }

@@ -63,7 +63,8 @@ const char* KindName(TavMwgKind kind)
 void PrintComposite(const TavMwgComposite& composite)
 {
     std::string forms;
-    for (const char* form : {composite.exifPath, composite.iptcPath, composite.iptcTimePath, composite.xmpPath}) {
+    for (const char* form : {composite.exifPath, composite.exifSubSecPath, composite.exifOffsetPath, composite.iptcPath,
+                             composite.iptcTimePath, composite.xmpPath, composite.xmpCopyPath}) {
         if (form)
             forms += (forms.empty() ? "" : ", ") + std::string(form);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace TAVLib {
 
@@ -21,7 +22,80 @@ void AppendFormatV(std::string& out, const char* format, va_list args)
     out.resize(start + static_cast<size_t>(length));
 }
 
+constexpr std::string_view kListSeparator = "; ";
+
+bool NeedsQuotes(std::string_view item) { return item.starts_with('"') || item.find(kListSeparator) != std::string_view::npos; }
+
+// Whether a quoted piece ends its item: it ends in an odd run of quotes.
+bool ClosesQuote(std::string_view piece)
+{
+    const size_t kept = piece.find_last_not_of('"');
+    const size_t quotes = piece.size() - (kept == std::string_view::npos ? 0 : kept + 1);
+    return quotes % 2 == 1;
+}
+
+std::string Unquoted(std::string_view piece)
+{
+    std::string out;
+    for (size_t i = 0; i < piece.size(); ++i) {
+        out += piece[i];
+        if (piece[i] == '"' && i + 1 < piece.size() && piece[i + 1] == '"')
+            ++i;
+    }
+    return out;
+}
+
 } // namespace
+
+std::string JoinListItems(std::span<const std::string> items)
+{
+    std::string text;
+    for (const std::string& item : items) {
+        if (&item != items.data())
+            text += kListSeparator;
+        if (!NeedsQuotes(item)) {
+            text += item;
+            continue;
+        }
+        text += '"';
+        for (const char c : item)
+            text += c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1);
+        text += '"';
+    }
+    return text;
+}
+
+std::vector<std::string> SplitListItems(std::string_view text)
+{
+    std::vector<std::string> items;
+    if (text.empty())
+        return items;
+    bool quoted = false;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(kListSeparator, start);
+        std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const bool continues = quoted;
+        if (!quoted && piece.starts_with('"')) {
+            quoted = true;
+            piece.remove_prefix(1);
+        }
+        std::string item(piece);
+        if (quoted) {
+            if (ClosesQuote(piece)) {
+                quoted = false;
+                piece.remove_suffix(1);
+            }
+            item = Unquoted(piece);
+        }
+        if (continues)
+            items.back().append(kListSeparator).append(item);
+        else
+            items.push_back(std::move(item));
+        if (end == std::string_view::npos)
+            return items;
+        start = end + kListSeparator.size();
+    }
+}
 
 std::string FormatText(const char* format, ...)
 {

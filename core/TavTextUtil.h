@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TAVLib {
 
@@ -43,6 +44,12 @@ bool ForEachToken(std::string_view text, std::string_view separators, Take take)
     }
     return true;
 }
+
+// A list as one text: the items joined by "; ", an item that starts with a quote or holds "; " put
+// in quotes with its own quotes doubled, as the composite items' EXIF forms and other readers take it.
+std::string JoinListItems(std::span<const std::string> items);
+// The items of such a text; an empty text has none. A quote left open takes the rest of the text.
+std::vector<std::string> SplitListItems(std::string_view text);
 
 // UTF-8 encoding of one code point.
 void AppendUtf8(std::string& out, char32_t c);

@@ -259,30 +259,17 @@ bool CTavVarXmpArray::SetData(const void* data, int32_t dataSize, int32_t count,
 
 bool CTavVarXmpArray::GetData(void*, int32_t, int) const { return false; }
 
+// Items that hold the separator or start with a quote are quoted, so the text splits back into them.
 bool CTavVarXmpArray::GetText(std::string& out, int32_t) const
 {
-    out.clear();
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (i > 0)
-            out += "; ";
-        out += m_items[i];
-    }
+    out = JoinListItems(m_items);
     return true;
 }
 
 bool CTavVarXmpArray::SetText(std::string_view text, int32_t)
 {
-    m_items.clear();
-    if (text.empty())
-        return true;
-    constexpr std::string_view kSeparator = "; ";
-    for (size_t start = 0;;) {
-        const size_t end = text.find(kSeparator, start);
-        m_items.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return true;
-        start = end + kSeparator.size();
-    }
+    m_items = SplitListItems(text);
+    return true;
 }
 
 } // namespace TAVLib

@@ -103,20 +103,42 @@ bool ExportedPathAndText(const MetadataEntry& entry, std::string& path, std::str
 
 void WriteLineBreaksAsSpaces(std::string& text) { FlattenLineBreaks(text); }
 
-// The items of the composite lines, by composite, in file order: lines of one list add up.
-using CompositeItemsMap = std::map<const TavMwgComposite*, std::vector<std::string>>;
+// The composite lines, by composite: the lines of a list add up to its items, the last line of
+// any other item is its text.
+struct CompositeRecords {
+    std::vector<std::string> items;
+    int32_t records = 0;
+};
+using CompositeRecordsMap = std::map<const TavMwgComposite*, CompositeRecords>;
+
+void TakeCompositeLine(CompositeRecords& composite, const TavMwgComposite& item, std::string_view text)
+{
+    std::vector<std::string> items = CompositeItems(item, text);
+    ++composite.records;
+    if (item.kind != TavMwgKind::List)
+        composite.items = std::move(items);
+    else
+        std::ranges::move(items, std::back_inserter(composite.items));
+}
 
 // Written after the tag lines, so that a composite's IPTC form is set occurrence by occurrence.
-void ApplyComposites(CTavMetadata& metadata, const CompositeItemsMap& composites, TavImportReport& report)
+void ApplyComposites(CTavMetadata& metadata, const CompositeRecordsMap& composites, TavImportReport& report)
 {
-    for (const auto& [composite, items] : composites) {
+    for (const auto& [composite, records] : composites) {
+        const std::string path = std::string(kMwgRoot) + composite->name;
+        if (composite->kind != TavMwgKind::List && records.records > 1)
+            report.replaced.push_back({path, records.records - 1});
         std::string error;
-        if (ReadComposite(metadata, *composite) == items)
-            ++report.unchanged;
-        else if (WriteComposite(metadata, *composite, items, &error))
-            ++report.applied;
-        else
-            report.skipped.push_back({std::string(kMwgRoot) + composite->name, error});
+        std::vector<std::string> warnings;
+        if (ReadComposite(metadata, *composite) == records.items) {
+            report.unchanged += records.records;
+        } else if (WriteComposite(metadata, *composite, records.items, &error, &warnings)) {
+            report.applied += records.records;
+            for (const std::string& warning : warnings)
+                report.warnings.push_back(std::string(kMwgRoot) + warning);
+        } else {
+            report.skipped.push_back({path, error});
+        }
     }
 }
 
@@ -186,13 +208,13 @@ bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes, TavImpor
         fileBytes.remove_prefix(kByteOrderMark.size());
     report->exportHeader = fileBytes.starts_with(kHeader);
     CTavOccurrenceImport import(metadata, *report, WriteLineBreaksAsSpaces);
-    CompositeItemsMap composites;
+    CompositeRecordsMap composites;
     ForEachLine(fileBytes, [&](std::string_view line) {
         CsvPair pair;
         if (!ReadPair(line, pair))
             return;
         if (const TavMwgComposite* composite = FindMwgComposite(pair.path)) {
-            std::ranges::move(CompositeItems(*composite, pair.value), std::back_inserter(composites[composite]));
+            TakeCompositeLine(composites[composite], *composite, pair.value);
             return;
         }
         ApplyLine(import, pair, *report);

@@ -27,6 +27,9 @@ struct TavImportReport {
     int32_t removed = 0;
     std::vector<TavSkippedRecord> skipped;
     std::vector<TavReplacedRecords> replaced;
+    // What applied records did beside setting the value ("/Mwg/Keywords: the IPTC dataset holds at
+    // most 64 bytes, ...").
+    std::vector<std::string> warnings;
     // Why the file could not be read as an exchange file, when it could not.
     std::string unreadable;
     // The file begins as an export does (the CSV header line, the XML root "ExifExport"): one

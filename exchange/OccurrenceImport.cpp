@@ -1,6 +1,9 @@
 #include "exchange/OccurrenceImport.h"
 
+#include "core/TavTextUtil.h"
+#include "core/TavVarText.h"
 #include "exchange/ExchangeFile.h"
+#include "image/TavComposites.h"
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
@@ -51,31 +54,56 @@ bool CTavOccurrenceImport::IsExportText(const CTagsRegNodeTag& tag, const Metada
     return current == text;
 }
 
+bool CTavOccurrenceImport::Refuses(const CTagsRegNodeTag& tag, std::string_view text)
+{
+    std::string reason;
+    if (text.size() > kMaxExchangeValueSize)
+        reason = kSkipTooLarge;
+    else if (reason = IptcLengthProblem(CTagsRegistryServer::GetNodeTagId(&tag), text); reason.empty() &&
+             tag.GetType() == TavTypeXmpArray)
+        reason = LanguageProblem(SplitListItems(text));
+    if (reason.empty())
+        return false;
+    m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), std::move(reason)});
+    return true;
+}
+
+void CTavOccurrenceImport::Store(uint32_t id, MetadataEntry* entry, CTavVarPtr value)
+{
+    if (!entry) {
+        // Indexed like the entries found, so that a later record of the tag finds this one.
+        m_entries[id].push_back(&m_target.AddEntry(id, std::move(value)));
+        return;
+    }
+    entry->value = std::move(value);
+    entry->status = EntryChanged;
+}
+
 void CTavOccurrenceImport::Apply(const CTagsRegNodeTag& tag, std::string_view text)
 {
     const uint32_t id = CTagsRegistryServer::GetNodeTagId(&tag);
+    if (tag.GetType() == TavTypeXmpArray) {
+        const auto [found, added] = m_arrayIndex.try_emplace(id, m_arrays.size());
+        if (added)
+            m_arrays.push_back({&tag, {}});
+        m_arrays[found->second].texts.emplace_back(text);
+        return;
+    }
     MetadataEntry* entry = TakeNext(tag);
     if (IsExportText(tag, entry, text)) {
         ++m_report.unchanged;
         return;
     }
     // Checked only now: an unchanged record of any size leaves its value alone.
-    if (text.size() > kMaxExchangeValueSize) {
-        m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), kSkipTooLarge});
+    if (Refuses(tag, text))
         return;
-    }
     CTavVarPtr value = m_target.ParseValue(id, entry ? entry->value.Get() : nullptr, text);
     if (!value) {
         m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), kSkipUnparsable});
         return;
     }
     ++m_report.applied;
-    if (!entry) {
-        m_target.AddEntry(id, value);
-        return;
-    }
-    entry->value = std::move(value);
-    entry->status = EntryChanged;
+    Store(id, entry, std::move(value));
 }
 
 void CTavOccurrenceImport::Skip(const CTagsRegNodeTag& tag, const char* reason)
@@ -86,8 +114,43 @@ void CTavOccurrenceImport::Skip(const CTagsRegNodeTag& tag, const char* reason)
     m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), reason});
 }
 
+// Each array's records in one go: the items of every record, in order, make the new array.
+void CTavOccurrenceImport::ApplyArrays()
+{
+    for (const ArrayRecords& array : m_arrays) {
+        const uint32_t id = CTagsRegistryServer::GetNodeTagId(array.tag);
+        m_taken[id] = 1;
+        const std::vector<MetadataEntry*>& entries = m_entries[id];
+        MetadataEntry* entry = entries.empty() ? nullptr : entries.front();
+        if (array.texts.size() == 1 && IsExportText(*array.tag, entry, array.texts.front())) {
+            ++m_report.unchanged;
+            continue;
+        }
+        std::vector<std::string> items;
+        int32_t records = 0;
+        for (const std::string& text : array.texts) {
+            if (Refuses(*array.tag, text))
+                continue;
+            std::vector<std::string> recordItems = SplitListItems(text);
+            items.insert(items.end(), std::make_move_iterator(recordItems.begin()),
+                         std::make_move_iterator(recordItems.end()));
+            ++records;
+        }
+        const auto* held = entry ? TavCast<CTavVarXmpArray>(entry->value.Get()) : nullptr;
+        if (records == 0 || (held && held->GetItems() == items)) {
+            m_report.unchanged += records;
+            continue;
+        }
+        m_report.applied += records;
+        const auto value = MakeTav<CTavVarXmpArray>();
+        value->SetItems(std::move(items));
+        Store(id, entry, value);
+    }
+}
+
 void CTavOccurrenceImport::Finish()
 {
+    ApplyArrays();
     for (const auto& [id, taken] : m_taken) {
         const std::vector<MetadataEntry*>& entries = m_entries[id];
         for (size_t i = taken; i < entries.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "core/TavVarPlain.h"
 #include "core/TavVarText.h"
 #include "image/ImagingKit.h"
+#include "image/IptcDigest.h"
 #include "image/JxlMetadata.h"
 #include "image/XmpFault.h"
 #include "registry/ExifGroups.h"
@@ -169,6 +170,10 @@ TavResult CTavImage::Load()
         // A datum the engine cannot convert after a successful parse: what loaded so far stays.
         return TAV_E_METADATA_READ;
     }
+    // The composite items read their IPTC or XMP form by these.
+    if (m_metadata->GetEntryCount(TagFamilyIptc) > 0)
+        m_metadata->SetIptcDigest(IptcDigestOf({m_io.GetData(), m_io.GetSize()}));
+    m_metadata->SetXmpProblem(m_engine->xmpProblem);
     return S_OK;
 }
 

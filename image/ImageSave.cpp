@@ -7,12 +7,14 @@
 #include "image/JpegSegments.h"
 #include "image/PatchView.h"
 #include "image/PictureParts.h"
+#include "image/TavComposites.h"
 #include "image/TiffStructure.h"
 #include "image/XmpWrite.h"
 #include "registry/ExifGroups.h"
 #include "registry/TagsRegistry.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -308,16 +310,39 @@ void DropOwnValuesThatOverflow(Exiv2::Image& image, std::map<std::string, uint32
     }
 }
 
-// Whether the container changes EXIF values other than the ones a save adds by itself.
-bool EditsExifBeyond(const CTavMetadata& metadata, const std::set<uint32_t>& ownValues)
+// Whether the container changes values of the family other than the ones given (those a save adds
+// by itself).
+bool EditsFamily(const CTavMetadata& metadata, TagFamily family, const std::set<uint32_t>& ownValues = {})
 {
-    const auto filter = static_cast<uint16_t>(TagFamilyExif);
+    const auto filter = static_cast<uint16_t>(family);
     for (MetadataPosition pos = metadata.GetFirst(filter); pos; metadata.GetNext(pos, filter)) {
         const MetadataEntry& entry = metadata.GetEntry(pos);
         if (entry.status != EntryAsRead && !ownValues.count(entry.id))
             return true;
     }
     return false;
+}
+
+// Any edit of a file whose IPTC digest is stale writes the IPTC anew with a digest that matches:
+// readers then take the XMP forms, which first take what they read until now. Not while the XMP
+// packet cannot be read, as it cannot be brought in line.
+bool RefreshesStaleDigest(CTavMetadata& metadata, const std::string& xmpProblem, const std::set<uint32_t>& ownValues)
+{
+    if (metadata.GetIptcDigest() != TavIptcDigest::Stale || !xmpProblem.empty() ||
+        !std::ranges::any_of(std::array{TagFamilyExif, TagFamilyIptc, TagFamilyXmp},
+                             [&](TagFamily family) { return EditsFamily(metadata, family, ownValues); }))
+        return false;
+    ReconcileStaleIptc(metadata);
+    return true;
+}
+
+// The first datum's key, so that the IPTC is written anew with its digest though no value changed.
+void TouchIptc(const Exiv2::IptcData& iptc, std::map<std::string, uint32_t>& iptcKeys)
+{
+    if (iptc.empty() || !iptcKeys.empty())
+        return;
+    const Exiv2::Iptcdatum& first = *iptc.begin();
+    iptcKeys.emplace(first.key(), MakeTagId(TagFamilyIptc, first.record(), first.tag()));
 }
 
 // A picture our decoders read before must still decode: the metadata sits in segments or tags
@@ -495,9 +520,10 @@ TavResult CTavImage::SaveEdits(std::vector<uint8_t>& bytes, std::optional<std::v
         std::set<uint32_t> ownValues;
         if (m_metadata) {
             ownValues = AddOwnValues();
+            const bool refreshDigest = RefreshesStaleDigest(*m_metadata, m_engine->xmpProblem, ownValues);
             // They go where a save writes EXIF anyway: an IPTC or XMP edit leaves EXIF as it is.
             const std::set<uint32_t> unheld =
-                HoldsEveryExifTag(image) && EditsExifBeyond(*m_metadata, ownValues) ? std::set<uint32_t>() : ownValues;
+                HoldsEveryExifTag(image) && EditsFamily(*m_metadata, TagFamilyExif, ownValues) ? std::set<uint32_t>() : ownValues;
             // A container without EXIF or IPTC entries writes none: what it could not hold is
             // then missing from the result, which the loss check reports.
             if (m_metadata->GetEntryCount(TagFamilyExif) > 0) {
@@ -516,6 +542,8 @@ TavResult CTavImage::SaveEdits(std::vector<uint8_t>& bytes, std::optional<std::v
                 iptcKeys = WriteFamily(*m_metadata, TagFamilyIptc, image.iptcData());
                 if (!iptcKeys.empty())
                     iptcKeys.merge(DeclareUtf8Iptc(image.iptcData()));
+                if (refreshDigest)
+                    TouchIptc(image.iptcData(), iptcKeys);
             } else {
                 image.clearIptcData();
             }

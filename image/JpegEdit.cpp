@@ -105,11 +105,14 @@ std::optional<std::vector<uint8_t>> WithJpegMetadata(std::span<const uint8_t> jp
             if (KindOf(jpeg, head.segments[i]) != TavJpegSegmentKind::Photoshop)
                 continue;
             const std::span<const uint8_t> blocks = PayloadOf(jpeg, head.segments[i]).subspan(kJpegPhotoshopHeader.size());
-            // Further Photoshop segments keep their IPTC unless all of it goes.
-            if (!first && !changes.iptc->empty())
+            // Further Photoshop segments keep their IPTC unless all of it goes, but not a digest of
+            // it: readers compare any digest with the first IPTC. One that does not parse stays.
+            const bool keepsIptc = !first && !changes.iptc->empty();
+            const std::optional<Bytes> resources =
+                keepsIptc ? PhotoshopResourcesWithout(blocks, kIptcDigestResource)
+                          : PhotoshopResourcesWithIptc(blocks, first ? *changes.iptc : Bytes());
+            if (!resources && keepsIptc)
                 continue;
-            const std::optional<Bytes> resources = first ? PhotoshopResourcesWithIptc(blocks, *changes.iptc)
-                                                         : PhotoshopResourcesWithIptc(blocks, Bytes());
             if (!resources)
                 return std::nullopt;
             if (resources->empty()) {

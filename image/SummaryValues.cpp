@@ -365,9 +365,11 @@ TavSummaryValue LocationSummary(const TavSummarySource& source)
 TavSummaryValue RatingSummary(const TavSummarySource& source)
 {
     const std::vector<std::string> items = ReadComposite(source.metadata, Composite("Rating"));
-    int stars = 0;
-    if (items.empty() || std::from_chars(items[0].data(), items[0].data() + items[0].size(), stars).ec != std::errc())
+    double rating = 0;
+    if (items.empty() || std::from_chars(items[0].data(), items[0].data() + items[0].size(), rating).ec != std::errc())
         return {};
+    // A rating may be a real number; stars are whole.
+    const long stars = std::lround(rating);
     if (stars == -1)
         return {Translate("Rejected")};
     if (stars < 1 || stars > 5)
@@ -380,7 +382,8 @@ TavSummaryValue RatingSummary(const TavSummarySource& source)
 
 TavSummaryValue CompositeSummary(const CTavMetadata& metadata, const char* composite)
 {
-    return {CompositeText(ReadComposite(metadata, Composite(composite)))};
+    const TavMwgComposite& item = Composite(composite);
+    return {CompositeText(item, ReadComposite(metadata, item))};
 }
 
 } // namespace TAVLib

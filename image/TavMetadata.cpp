@@ -38,7 +38,11 @@ bool FitsTag(uint32_t id, const CTavVar* value, const CTavVar* replaced)
 
 } // namespace
 
-CTavMetadata::CTavMetadata(const CTavMetadata& other) : CTavRefCounted(other) { Append(other); }
+CTavMetadata::CTavMetadata(const CTavMetadata& other)
+    : CTavRefCounted(other), m_iptcDigest(other.m_iptcDigest), m_xmpProblem(other.m_xmpProblem)
+{
+    Append(other);
+}
 
 int32_t CTavMetadata::GetEntryCount(uint16_t filter) const
 {
@@ -161,6 +165,8 @@ void CTavMetadata::Assign(const CTavMetadata& other)
         return;
     RemoveAll();
     Append(other);
+    m_iptcDigest = other.m_iptcDigest;
+    m_xmpProblem = other.m_xmpProblem;
 }
 
 void CTavMetadata::MergeChanged(const CTavMetadata& other)

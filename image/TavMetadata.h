@@ -26,6 +26,13 @@ struct MetadataEntry {
     CTavXmpName xmpName;
 };
 
+// Whether Photoshop's digest of the IPTC block, stored beside it, still matches the block.
+enum class TavIptcDigest : uint8_t {
+    None,    // no IPTC, no digest stored with it, or a format that keeps none
+    Current, // it matches: the XMP was written together with this IPTC
+    Stale,   // it does not: a program that knows no XMP changed the IPTC since
+};
+
 // A stable handle to one entry of one container; a default position names no entry.
 // It stays valid across insertions and across removals of other entries.
 class MetadataPosition {
@@ -45,7 +52,8 @@ class CTavMetadata : public CTavRefCounted {
     TAV_DECLARE_CLASS(CTavMetadata, CTavRefCounted)
 public:
     CTavMetadata() = default;
-    // Every copied entry is marked changed and holds a clone of the value.
+    // Every copied entry is marked changed and holds a clone of the value; what loading found out
+    // about the file (below) comes along.
     CTavMetadata(const CTavMetadata& other);
     CTavMetadata& operator=(const CTavMetadata&) = delete;
 
@@ -78,6 +86,13 @@ public:
     void MergeChanged(const CTavMetadata& other);
     void SetAllStatus(uint32_t status);
 
+    // What loading found out about the file's IPTC and XMP besides their values.
+    TavIptcDigest GetIptcDigest() const { return m_iptcDigest; }
+    void SetIptcDigest(TavIptcDigest digest) { m_iptcDigest = digest; }
+    // Why the file's XMP packet could not be read, or an empty text.
+    const std::string& GetXmpProblem() const { return m_xmpProblem; }
+    void SetXmpProblem(std::string problem) { m_xmpProblem = std::move(problem); }
+
     // By tag id, for tags the current registry knows.
     CTavVarPtr GetValue(uint32_t id) const;
     // Refuses a value whose kind does not match the tag; an empty value marks the tag for deletion.
@@ -101,6 +116,8 @@ private:
     MetadataPosition FirstWithId(Entries::const_iterator from, uint32_t id) const;
 
     Entries m_entries;
+    TavIptcDigest m_iptcDigest = TavIptcDigest::None;
+    std::string m_xmpProblem;
 };
 
 using CTavMetadataPtr = CTavPtr<CTavMetadata>;

@@ -739,7 +739,7 @@ TEST_F(CommandLine, CompositeItemsAreListedSetInEveryFormAndShownOnlyWhenAsked)
 {
     const Outcome tags = Tagrove({"tags", "/Mwg"});
     ASSERT_EQ(tags.status, 0);
-    EXPECT_EQ(std::count(tags.out.begin(), tags.out.end(), '\n'), 11);
+    EXPECT_EQ(std::count(tags.out.begin(), tags.out.end(), '\n'), 12);
     EXPECT_NE(tags.out.find("/Mwg/Creator\tlist\t/Exif/Image/Artist, /Iptc/Application/Byline, "
                             "/Xmp/Dublin Core Schema/Creator\t"),
               std::string::npos)
@@ -766,7 +766,7 @@ TEST_F(CommandLine, CompositeItemsAreListedSetInEveryFormAndShownOnlyWhenAsked)
 
     const Outcome refused = Tagrove({"set", one, "/Mwg/Rating=7", "/Mwg/Title=never"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("/Mwg/Rating: a rating is a whole number from 0 to 5"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("/Mwg/Rating: a rating is a number from 0 to 5"), std::string::npos) << refused.err;
     EXPECT_EQ(OutputOf("exiv2 -PXkv '" + one + "'").find("never"), std::string::npos);
 }
 
@@ -781,6 +781,87 @@ TEST_F(CommandLine, CsvImportSetsCompositeItems)
     const std::string engine = Squeezed(OutputOf("exiv2 -PXkv '" + photo + "'"));
     EXPECT_NE(engine.find("Xmp.dc.subject Zoë, 東京, sea"), std::string::npos) << engine;
     EXPECT_NE(engine.find("Xmp.dc.title lang=\"x-default\" Dusk"), std::string::npos) << engine;
+}
+
+TEST_F(CommandLine, SetRefusesTextsNoFormCanHoldAndWarnsWhereOnlyTheIptcCopyIsCut)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string before = ReadWholeFile(photo);
+    const std::pair<const char*, const char*> refused[] = {
+        {"/Mwg/DateCreated=2024:13:40 25:61:61", "/Mwg/DateCreated: a date is written YYYY:MM:DD"},
+        {"/Iptc/Application/City=Saint-Remy-de-Provence-sur-Durance", "/Iptc/Application/City: 34 bytes, but this "
+                                                                     "dataset holds at most 32"},
+        {"/Iptc/Application/Keywords+=" "a keyword of more than sixty-four bytes, which IPTC cannot hold whole",
+         "/Iptc/Application/Keywords: 69 bytes, but this dataset holds at most 64"},
+        {"/Xmp/Dublin Core Schema/Title=Dusk; lang=../../x y", "\"../../x\" is not a language tag"},
+        {"/Mwg/Title=Dusk; lang=../../x y", "\"../../x\" is not a language tag"},
+    };
+    for (const auto& [assignment, message] : refused) {
+        const Outcome run = Tagrove({"set", photo, assignment});
+        EXPECT_EQ(run.status, 1) << assignment;
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadWholeFile(photo), before);
+
+    const std::string keyword = "a keyword of more than sixty-four bytes, which IPTC cannot hold whole";
+    const Outcome cut = Tagrove({"set", photo, "/Mwg/Keywords+=" + keyword, "/Mwg/Creator=\"Smith; Jane\"; Doe, John"});
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    EXPECT_NE(cut.err.find("/Mwg/Keywords: the IPTC dataset holds at most 64 bytes"), std::string::npos) << cut.err;
+    const std::string engine = Squeezed(OutputOf("exiv2 -PEIXkv '" + photo + "'"));
+    for (const std::string& line : {"Iptc.Application2.Keywords " + keyword.substr(0, 64) + "\n",
+                                    "Xmp.dc.subject sunset, " + keyword + "\n",
+                                    std::string("Exif.Image.Artist \"Smith; Jane\"; Doe, John\n"),
+                                    std::string("Xmp.dc.creator Smith; Jane, Doe, John\n")})
+        EXPECT_NE(engine.find(line), std::string::npos) << line << "\n" << engine;
+    EXPECT_NE(Tagrove({"show", "--tsv", "--mwg", photo}).out.find("/Mwg/Creator\tCreator\t\"Smith; Jane\"; Doe, John\n"),
+              std::string::npos);
+}
+
+TEST_F(CommandLine, ShowSaysWhichCompositeItemsAnUnreadablePacketLeavesUnknown)
+{
+    const Outcome run = Tagrove({"show", "--tsv", "--mwg", TAGROVE_TEST_DATA "/mwg/broken-xmp.jpg"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("/Mwg/City\tCity\t(unknown: the XMP packet could not be read)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("the XMP packet could not be read: "), std::string::npos) << run.err;
+}
+
+// Repeated records of one path: the last wins where the photo holds one value, a list gains them all.
+TEST_F(CommandLine, CsvImportOfRepeatedRecordsKeepsOneEntryOfAValueAndAddsUpAList)
+{
+    const std::string photo = Photo("photo.jpg");
+    const std::string file = folder.Write("repeated.txt",
+                                          "\"/Exif/Image/Software\", \"Ann\"\r\n\"/Exif/Image/Software\", \"Bob\"\r\n"
+                                          "\"/Iptc/Application/City\", \"Lyon\"\r\n\"/Iptc/Application/City\", \"Nice\"\r\n"
+                                          "\"/Xmp/Adobe Photoshop/City\", \"Lyon\"\r\n\"/Xmp/Adobe Photoshop/City\", \"Nice\"\r\n"
+                                          "\"/Xmp/Dublin Core Schema/Subject\", \"a\"\r\n"
+                                          "\"/Xmp/Dublin Core Schema/Subject\", \"\"b; c\"; d\"\r\n"
+                                          "\"/Mwg/Title\", \"One\"\r\n\"/Mwg/Title\", \"Two\"\r\n"
+                                          "\"/Mwg/Creator\", \"\"Smith; Jane\"\"\r\n\"/Mwg/Creator\", \"Doe, John\"\r\n"
+                                          "\"/Iptc/Application/ProvinceState\", \"Provence-Alpes-Cote d'Azur region\"\r\n");
+    const Outcome run = Tagrove({"import", "--csv", file, photo});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* said : {"/Exif/Image/Software holds one value: 1 earlier records replaced by the last",
+                             "/Xmp/Adobe Photoshop/City holds one value: 1 earlier records replaced by the last",
+                             "/Mwg/Title holds one value: 1 earlier records replaced by the last",
+                             "skipped /Iptc/Application/ProvinceState: 33 bytes, but this dataset holds at most 32"})
+        EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+    const std::string engine = OutputOf("exiv2 -PEIXkv '" + photo + "'");
+    const auto count = [&](const std::string& key) {
+        size_t n = 0;
+        for (size_t at = engine.find(key + " "); at != std::string::npos; at = engine.find(key + " ", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Exif.Image.Software"), 1u) << engine;
+    EXPECT_EQ(count("Iptc.Application2.City"), 1u) << engine;
+    EXPECT_EQ(count("Xmp.photoshop.City"), 1u) << engine;
+    const std::string squeezed = Squeezed(engine);
+    for (const char* line : {"Exif.Image.Software Bob\n", "Exif.Image.Artist \"Smith; Jane\"; Doe, John\n",
+                             "Iptc.Application2.City Nice\n",
+                             "Xmp.photoshop.City Nice\n", "Xmp.dc.subject a, b; c, d\n", "Xmp.dc.title lang=\"x-default\" Two\n",
+                             "Iptc.Application2.ObjectName Two\n"})
+        EXPECT_NE(squeezed.find(line), std::string::npos) << line << "\n" << squeezed;
 }
 
 // Each run is interrupted once a temporary file exists, so the signal lands in the middle of writes.

@@ -165,6 +165,8 @@ const Exception kExceptions[] = {
     {"long_description.jpg", "keyword", "the engine leaves out a copyright notice without text when it writes XMP"},
     {"xmp-deflate.heic", "keyword",
      "its XMP item is compressed, which ExifTool cannot read: written plain, its other properties show for the first time"},
+    {"iptc-psAPP13-wIPTC1-psAPP13-wIPTC2.jpg", "Artist",
+     "its IPTC digest is stale: any edit writes the IPTC anew with a digest that matches"},
 };
 
 const Exception* ExceptionFor(std::span<const Exception> exceptions, const std::string& file, const std::string& edit)

@@ -5,6 +5,7 @@
 
 #include "image/JpegEdit.h"
 #include "image/JpegSegments.h"
+#include "image/PhotoshopResources.h"
 #include "image/TiffStructure.h"
 
 #include <algorithm>
@@ -95,8 +96,9 @@ TEST_F(JpegEdit, AnEditChangesOnlyTheSegmentOfItsKindAndKeepsTheMakerNoteInPlace
 }
 
 // Readers differ in which of several Photoshop segments they take the IPTC from: an edit writes the
-// first, as the engine reads it, and keeps the others as they were.
-TEST_F(JpegEdit, AnIptcEditWritesTheFirstPhotoshopSegmentAndKeepsTheOthers)
+// first, as the engine reads it, and keeps the IPTC of the others, but not their digests, which
+// readers compare with the first IPTC and would find stale.
+TEST_F(JpegEdit, AnIptcEditWritesTheFirstPhotoshopSegmentAndKeepsTheOthersIptc)
 {
     const std::string path = Fixture({}, TAGROVE_SAMPLES + std::string("/xmp-iptc/iptc-psAPP13-wIPTC1-psAPP13-wIPTC2.jpg"));
     const std::vector<Segment> was = Segments(FileBytes(path));
@@ -105,14 +107,23 @@ TEST_F(JpegEdit, AnIptcEditWritesTheFirstPhotoshopSegmentAndKeepsTheOthers)
     SaveInPlace(*image);
     const std::vector<Segment> is = Segments(FileBytes(path));
     ASSERT_EQ(is.size(), was.size());
-    std::vector<size_t> changed;
+    const auto resources = [](const Segment& s) {
+        // The marker, the length and the header before the resource blocks.
+        return std::span<const uint8_t>(s.bytes).subspan(4 + kJpegPhotoshopHeader.size());
+    };
+    std::vector<size_t> photoshop;
     for (size_t i = 0; i < was.size(); ++i) {
-        if (is[i].bytes != was[i].bytes)
-            changed.push_back(i);
+        if (was[i].kind == TavJpegSegmentKind::Photoshop)
+            photoshop.push_back(i);
+        else
+            EXPECT_EQ(is[i].bytes, was[i].bytes) << "segment " << i;
     }
-    ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(is[changed[0]].kind, TavJpegSegmentKind::Photoshop);
-    EXPECT_EQ(std::count_if(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(changed[0]),
-                            [](const Segment& s) { return s.kind == TavJpegSegmentKind::Photoshop; }),
-              0);
+    ASSERT_EQ(photoshop.size(), 2u);
+    EXPECT_NE(is[photoshop[0]].bytes, was[photoshop[0]].bytes);
+    const Segment& second = is[photoshop[1]];
+    EXPECT_FALSE(PhotoshopResourceData(resources(second), kIptcDigestResource));
+    const auto iptc = PhotoshopResourceData(resources(second), kIptcResource);
+    const auto wasIptc = PhotoshopResourceData(resources(was[photoshop[1]]), kIptcResource);
+    ASSERT_TRUE(iptc && wasIptc);
+    EXPECT_TRUE(std::ranges::equal(*iptc, *wasIptc));
 }

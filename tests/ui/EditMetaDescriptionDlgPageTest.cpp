@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -262,6 +263,33 @@ private slots:
         QVERIFY(page.dialog.ValidateAndApply());
         for (MetadataPosition at = page.working->GetFirst(); at; page.working->GetNext(at))
             QCOMPARE(page.working->GetEntry(at).status, EntryAsRead);
+    }
+
+    // The list joined as the EXIF form holds it: an item with the separator in quotes.
+    void aCreatorHoldingTheSeparatorShowsQuotedAndStaysOnePerson()
+    {
+        DescriptionPage page("../mwg/exif.jpg");
+        auto* creator = page.Control<QLineEdit>("Creator");
+        QCOMPARE(creator->text(), QStringLiteral("\"Smith; Jane\"; Doe, John; \"\"\"Quoted\"\" Name\""));
+        creator->selectAll();
+        Type(creator, QStringLiteral("\"Roe; Richard\"; Ann"));
+        const auto reopened = page.SaveAndReopen();
+        const QMap<QString, QStringList> read =
+            ExiftoolRead(*reopened->photo, {"MWG:Creator", "IFD0:Artist", "XMP-dc:Creator", "IPTC:By-line"});
+        QCOMPARE(read.value("MWG:Creator"), (QStringList{"Roe; Richard", "Ann"}));
+        QCOMPARE(read.value("XMP-dc:Creator"), (QStringList{"Roe; Richard", "Ann"}));
+        QCOMPARE(read.value("IPTC:By-line"), (QStringList{"Roe; Richard", "Ann"}));
+        QCOMPARE(reopened->Control<QLineEdit>("Creator")->text(), QStringLiteral("\"Roe; Richard\"; Ann"));
+    }
+
+    void aPacketTheEngineCannotReadIsSaidOnThePage()
+    {
+        DescriptionPage page("../mwg/broken-xmp.jpg");
+        const auto* note = page.dialog.Tabs()->currentWidget()->findChild<QLabel*>(QStringLiteral("xmpProblem"));
+        QVERIFY(note && note->isVisibleTo(page.dialog.Tabs()->currentWidget()));
+        QVERIFY2(note->text().contains(QStringLiteral("Duplicate property")), qPrintable(note->text()));
+        DescriptionPage readable(kSample);
+        QVERIFY(!readable.dialog.Tabs()->currentWidget()->findChild<QLabel*>(QStringLiteral("xmpProblem")));
     }
 
     void theRatingStaysWithinZeroToFiveStarsAndNoneRemovesIt()

@@ -1,5 +1,10 @@
 #include "ui/editor/EditMetaDescriptionDlgPage.h"
 
+#include "image/TavMetadata.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
 #include <array>
 
 namespace {
@@ -22,4 +27,16 @@ constexpr std::array<FieldDef, 10> kDescriptionFields{{
 CEditMetaDescriptionDlgPage::CEditMetaDescriptionDlgPage(TAVLib::CTavMetadata& container, QWidget* parent)
     : CEditMetaDlgPage(container, tr("Description"), kDescriptionFields, parent)
 {
+    // Else an item the packet holds would show as empty.
+    if (container.GetXmpProblem().empty())
+        return;
+    auto* note = new QLabel(tr("The photo's XMP could not be read (%1): the fields show its EXIF and IPTC forms, "
+                               "and saving a change to them is refused.")
+                                .arg(QString::fromStdString(container.GetXmpProblem())),
+                            this);
+    note->setObjectName(QStringLiteral("xmpProblem"));
+    note->setWordWrap(true);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
 }

@@ -81,7 +81,7 @@ QString ControlText(const QWidget* control)
     return {};
 }
 
-// A rating beyond the stars shows as the nearest one (and stays as stored unless edited).
+// A rating beyond the stars or between two shows as the nearest one (and stays as stored unless edited).
 void ShowText(QWidget* control, const QString& text)
 {
     if (auto* line = qobject_cast<QLineEdit*>(control))
@@ -90,8 +90,8 @@ void ShowText(QWidget* control, const QString& text)
         lines->setPlainText(text);
     else if (auto* stars = qobject_cast<QSpinBox*>(control)) {
         bool number = false;
-        const int value = text.toInt(&number);
-        stars->setValue(number ? value : stars->minimum());
+        const double value = text.toDouble(&number);
+        stars->setValue(number ? qRound(value) : stars->minimum());
     }
 }
 
@@ -300,7 +300,7 @@ void CEditMetaDlgPage::ReportTextEdited(const FieldRecord& field)
 QString CEditMetaDlgPage::LoadedText(const FieldRecord& field) const
 {
     if (field.composite)
-        return QString::fromStdString(CompositeText(field.loadedItems));
+        return QString::fromStdString(CompositeText(*field.composite, field.loadedItems));
     std::string text;
     const CTagsRegNodeTag* node = NodeOf(field);
     if (!field.loaded || !node || !node->ValueToText(field.loaded.Get(), text))
@@ -446,7 +446,7 @@ bool CEditMetaDlgPage::ExchangeItems(FieldRecord& field, bool save)
     const bool keywords = field.def->kind == FieldKind::Keywords;
     if (!save) {
         ShowText(field.edit, keywords ? KeywordText(field.currentItems)
-                                      : QString::fromStdString(CompositeText(field.currentItems)));
+                                      : QString::fromStdString(CompositeText(*field.composite, field.currentItems)));
         return true;
     }
     const QString shown = ControlText(field.edit);
