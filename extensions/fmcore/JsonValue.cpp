@@ -79,7 +79,7 @@ private:
         if (TakeWord("null"))
             return true;
         value.kind = JsonValue::Kind::Number;
-        return ReadNumber();
+        return ReadNumber(value.text);
     }
 
     bool ReadObject(JsonValue& value, int depth)
@@ -116,11 +116,12 @@ private:
         return Take(']') || Fail("expected ',' or ']'");
     }
 
-    bool ReadNumber()
+    bool ReadNumber(std::string& out)
     {
         const size_t start = m_at;
         while (m_at < m_text.size() && std::string_view("+-0123456789.eE").find(m_text[m_at]) != std::string_view::npos)
             ++m_at;
+        out = m_text.substr(start, m_at - start);
         return m_at > start || Fail("unexpected character");
     }
 

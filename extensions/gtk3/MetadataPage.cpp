@@ -3,6 +3,7 @@
 #include "extensions/fmcore/ChildRun.h"
 #include "extensions/fmcore/FmMenu.h"
 #include "extensions/fmcore/MetadataReader.h"
+#include "extensions/fmcore/PageRows.h"
 #include "extensions/fmcore/ToolPaths.h"
 
 #include <memory>
@@ -35,7 +36,7 @@ GtkTreeStore* StoreOf(const PageFamily& family)
         gtk_tree_store_insert_with_values(store, &groupRow, nullptr, -1, NameColumn, group.title.c_str(), -1);
         for (const PageRow& row : group.rows) {
             char* tooltip = g_markup_escape_text(row.value.c_str(), -1);
-            gtk_tree_store_insert_with_values(store, nullptr, &groupRow, -1, NameColumn, row.name.c_str(), ValueColumn,
+            gtk_tree_store_insert_with_values(store, nullptr, &groupRow, -1, NameColumn, row.label.c_str(), ValueColumn,
                                               OneLineValue(row.value).c_str(), TooltipColumn, tooltip, -1);
             g_free(tooltip);
         }

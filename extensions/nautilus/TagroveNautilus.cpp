@@ -3,6 +3,7 @@
 #include "extensions/fmcore/FmMenuItems.h"
 #include "extensions/fmcore/FmSelection.h"
 #include "extensions/fmcore/MetadataReader.h"
+#include "extensions/fmcore/PageRows.h"
 
 #include <gio/gio.h>
 // Unlike its parts, this header declares the module's entry points without C linkage.
@@ -54,7 +55,7 @@ void Fill(GListStore* items, const MetadataReading& reading)
         for (const PageGroup& group : family.groups) {
             Add(items, family.title + ": " + group.title, "");
             for (const PageRow& row : group.rows)
-                Add(items, row.name, OneLineValue(row.value));
+                Add(items, row.label, OneLineValue(row.value));
         }
 }
 
