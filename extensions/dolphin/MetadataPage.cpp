@@ -35,6 +35,9 @@ namespace {
 
 // The list asks for this many rows where the screen has room for them.
 constexpr int ShownRows = 18;
+constexpr int ShownCharacters = 72;
+// A row's height beyond its text, as the styles draw it.
+constexpr int RowPadding = 4;
 
 // Cuts each text where the model says: a path in the middle, anything else at the end.
 class ElidingDelegate : public QStyledItemDelegate {
@@ -145,6 +148,8 @@ MetadataPage::MetadataPage(QString imagePath, TagrovePrograms programs, QWidget*
         m_editing = false;
         Reload();
     });
+    // Before the dialog takes its size, which it does before the data arrive.
+    AskForRoom();
     Reload();
 }
 
@@ -180,7 +185,6 @@ void MetadataPage::ShowData(const PageData& data)
     m_edit->setEnabled(!m_editing && !readOnly);
     m_filter->show();
     ShowFamily();
-    AskForRoom();
 }
 
 void MetadataPage::ShowFailure(const QString& reason)
@@ -203,6 +207,8 @@ void MetadataPage::ShowFamily()
     m_model->SetFamily(shown ? FilteredFamily(m_data.families[static_cast<size_t>(index)], m_filter->text().toStdString())
                              : PageFamily{});
     m_tags->expandAll();
+    // The summary is a plain list; the families' groups fold.
+    m_tags->setRootIsDecorated(shown && m_data.families[static_cast<size_t>(index)].title != SummaryFamily);
     m_map->setVisible(!MapLink(m_model->Family()).empty());
 }
 
@@ -215,13 +221,16 @@ void MetadataPage::RememberFamily(int index)
         qWarning("Tagrove: the family chosen could not be remembered: %s", error.c_str());
 }
 
-// Room for ShownRows rows and the header, but never more than most of the screen.
+// Room for ShownRows rows and the header, and for ShownCharacters of a name and value side by side,
+// but never more than most of the screen.
 void MetadataPage::AskForRoom()
 {
-    const int row = std::max(m_tags->sizeHintForRow(0), m_tags->fontMetrics().height() + 4);
-    const int wanted = ShownRows * row + m_tags->header()->sizeHint().height() + 2 * m_tags->frameWidth();
+    const int row = m_tags->fontMetrics().height() + RowPadding;
+    const int height = ShownRows * row + m_tags->header()->sizeHint().height() + 2 * m_tags->frameWidth();
+    const int width = ShownCharacters * m_tags->fontMetrics().averageCharWidth();
     const QScreen* screen = m_tags->screen() ? m_tags->screen() : QGuiApplication::primaryScreen();
-    m_tags->setMinimumHeight(screen ? std::min(wanted, screen->availableGeometry().height() * 3 / 5) : wanted);
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, width, height);
+    m_tags->setMinimumSize(std::min(width, room.width() / 2), std::min(height, room.height() * 3 / 5));
 }
 
 void MetadataPage::Copy(int role)

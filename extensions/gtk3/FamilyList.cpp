@@ -282,8 +282,9 @@ void ShowFamilyRows(GtkWidget* box, PageFamily rows)
     gtk_tree_view_set_model(list.tree, GTK_TREE_MODEL(store));
     g_object_unref(store);
     gtk_tree_view_expand_all(list.tree);
-    // Names are cut only beyond NameWidth characters; the value takes the rest.
-    g_object_set(list.name, "width-chars", std::min(LongestLabel(list.shown), NameWidth), nullptr);
+    // Names are cut only beyond NameWidth characters (two more, as letters are wider than the
+    // average the width is counted in); the value takes the rest.
+    g_object_set(list.name, "width-chars", std::min(LongestLabel(list.shown) + 2, NameWidth), nullptr);
     std::string link;
     for (const PageGroup& group : list.shown.groups)
         for (const PageRow& row : group.rows)
