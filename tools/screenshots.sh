@@ -29,8 +29,12 @@ for test in EditMetaGeneralDlgPageTest EditMetaExifGpsDlgPageTest EditMetaDescri
     XDG_CONFIG_HOME=$config TAGROVE_SCREENSHOT_DIR=$PWD/$out \
         xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/$test" >/dev/null
 done
-# KDE's Properties dialog on the page (offscreen), and Dolphin's as its end-to-end test opens it.
-TAGROVE_SCREENSHOT_DIR=$PWD/$out QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$build/extensions/dolphin \
+# KDE's Properties dialog on the page (offscreen), and Dolphin's as its end-to-end test opens it,
+# both with the summary that the end-to-end tests' stand-in adds where the tool gives none yet.
+printf '#!/bin/sh\nTAGROVE_REAL_CLI=%s exec %s "$@"\n' "$build/tagrove" "$PWD/tests/e2e/tool_with_summary.py" >"$config/tagrove"
+chmod +x "$config/tagrove"
+TAGROVE_SCREENSHOT_DIR=$PWD/$out TAGROVE_SCREENSHOT_TOOL=$config/tagrove QT_QPA_PLATFORM=offscreen \
+    QT_PLUGIN_PATH=$build/extensions/dolphin \
     "$build/extensions/dolphin/PropertiesPageTest" photoShowsItsFamiliesGroupsAndTagsOnTheTagroveFreePage >/dev/null
 dbus-run-session -- /usr/bin/python3 tests/e2e/dolphin_e2e.py "$build/extensions/dolphin" "$build/tagrove" "$desktop" \
     "$samples/cameras/gps_DSCN0010.jpg" "$out/dolphin-properties.png" >/dev/null 2>&1

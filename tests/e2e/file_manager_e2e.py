@@ -8,7 +8,8 @@ for web addresses, and the family chosen last is the one the next page opens on;
 saves an edit the page then shows; the context menu of two selected photos lists our entries in
 our order (not sorted), and its Export > XML writes both files; a damaged photo's page says why it
 could not be read while the file manager lives on; a HEIC photo's page shows the Model that
-ExifTool reads.
+ExifTool reads; a Canon CR3's page says why it cannot be edited, with Edit turned off; nested XMP
+items show under the rows that hold them.
 
 The pages read the photos through tool_with_summary.py, which adds what a tool that does not print
 the summary yet leaves out.
@@ -201,6 +202,10 @@ class Run:
         # A phone's format, in a folder of its own: the engine of neither release reads its items.
         self.heic = os.path.join(self.damaged_folder, "phone.heic")
         shutil.copyfile(os.path.join(samples, "../bmff/photo.heic"), self.heic)
+        self.nested = os.path.join(self.damaged_folder, "nested.jpg")
+        shutil.copyfile(os.path.join(samples, "xmp-iptc/BlueSquare.jpg"), self.nested)
+        self.read_only = os.path.join(self.damaged_folder, "read only.cr3")
+        shutil.copyfile(os.path.join(samples, "../bmff/tiny.cr3"), self.read_only)
         self.damaged = os.path.join(self.damaged_folder, "damaged.crw")
         shutil.copyfile(os.path.join(samples, "bad/issue_1097_poc.crw"), self.damaged)
         # Nemo's folder exists only once a package puts a module there.
@@ -499,6 +504,32 @@ def check_heic(run, app):
     return dialog
 
 
+def check_read_only(run, app):
+    """A file that can be read but not saved: the page says why, and its Edit button is off."""
+    dialog, _ = run.open_page(app, run.read_only)
+    text = wait_for("the read-only line",
+                    lambda: find_text(dialog, "The metadata of read only.cr3 can be read but not edited: "))
+    if run.manager != "nautilus":
+        edit = find(dialog, "push button", "Edit Exif/Iptc")
+        assert not edit.getState().contains(pyatspi.STATE_SENSITIVE), "Edit Exif/Iptc is on"
+    print(f"ok: {run.manager}'s page says: {text}")
+
+
+def check_nested(run, app):
+    """Nested XMP items hang under the row holding them (Nautilus: indented under it)."""
+    dialog, _ = run.open_page(app, run.nested)
+    if run.manager == "nautilus":
+        wait_for("a nested item, indented", lambda: find_text(dialog, "\u21b3 "))
+    else:
+        select_tab(wait_for("the Xmp tab", lambda: find(dialog, "page tab", "Xmp")))
+        xmp = find(dialog, "tree table", "Xmp")
+        derived = wait_for('the row "Derived From"', lambda: next(
+            (node for node in walk(xmp) if role(node) == "table cell" and node.name == "Derived From"), None))
+        assert derived.getState().contains(pyatspi.STATE_EXPANDABLE), "the row holds no items"
+        screenshot(run.shots, f"{run.manager}-xmp.png")
+    print(f"ok: {run.manager}'s page shows the nested XMP items")
+
+
 def main():
     manager, module, extension_dir, cli, desktop, samples, shots = sys.argv[1:8]
     existing = extension_dir
@@ -528,6 +559,8 @@ def main():
         close_dialog(app, dialog)
         check_damaged(run, app)
         check_heic(run, app)
+        check_read_only(run, app)
+        check_nested(run, app)
         return 0
     except Exception:
         if app is not None:

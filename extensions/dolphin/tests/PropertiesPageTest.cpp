@@ -185,7 +185,9 @@ private slots:
     {
         ConfigFolder config;
         ToolFolder tools;
-        QVERIFY(tools.Link(QStringLiteral("tagrove"), QStringLiteral(TAGROVE_TEST_CLI)));
+        // The documentation's picture may show the page as a newer tool fills it.
+        QVERIFY(tools.Link(QStringLiteral("tagrove"),
+                           qEnvironmentVariable("TAGROVE_SCREENSHOT_TOOL", QStringLiteral(TAGROVE_TEST_CLI))));
         auto dialog = OpenProperties(Samples + QStringLiteral("/cameras/Canon_40D.jpg"));
         QWidget* page = PageNamed(*dialog, QStringLiteral("Tagrove Free"));
         QVERIFY(page);
@@ -208,7 +210,7 @@ private slots:
         // The picture of the page in the documentation, when asked for.
         if (const QString folder = qEnvironmentVariable("TAGROVE_SCREENSHOT_DIR"); !folder.isEmpty()) {
             dialog->setCurrentPage(PageItemNamed(*dialog, QStringLiteral("Tagrove Free")));
-            ShownValue(page, QStringLiteral("Exif"), QStringLiteral("Make"));
+            Families(page)->setCurrentIndex(0);
             dialog->resize(dialog->sizeHint().expandedTo(QSize(640, 560)));
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
