@@ -1,5 +1,7 @@
 #include "extensions/fmcore/JsonValue.h"
 
+#include "core/TavTextUtil.h"
+
 #include <cstdint>
 
 namespace {
@@ -140,25 +142,6 @@ private:
         return true;
     }
 
-    static void AppendUtf8(std::string& out, uint32_t code)
-    {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | code >> 6);
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | code >> 12);
-            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | code >> 18);
-            out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     // A \u escape, joining a surrogate pair; a lone surrogate becomes U+FFFD.
     bool ReadUnicodeEscape(std::string& out)
     {
@@ -176,7 +159,7 @@ private:
             else
                 m_at = back;
         }
-        AppendUtf8(out, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
+        TAVLib::AppendUtf8(out, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
         return true;
     }
 

@@ -1,47 +1,17 @@
 #include "extensions/fmcore/PageRows.h"
 
-#include <cstdint>
+#include "core/TavTextUtil.h"
 
 namespace {
 
-// One code point from UTF-8 at text[at], advancing at; a byte that starts no valid sequence is
-// taken alone, as its own value above the code points.
-char32_t Decode(std::string_view text, size_t& at)
+// The code point of a well-formed UTF-8 sequence.
+char32_t CodePoint(std::string_view sequence)
 {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
-        if ((next >> 6) != 2)
-            return 0x110000 + static_cast<unsigned char>(text[at++]);
-        code = code << 6 | (next & 0x3F);
-    }
-    if (length == 0)
-        return 0x110000 + static_cast<unsigned char>(text[at++]);
-    at += length;
+    const auto lead = static_cast<unsigned char>(sequence[0]);
+    char32_t code = sequence.size() == 1 ? lead : lead & (0x7F >> sequence.size());
+    for (size_t i = 1; i < sequence.size(); ++i)
+        code = code << 6 | (static_cast<unsigned char>(sequence[i]) & 0x3F);
     return code;
-}
-
-void Encode(char32_t code, std::string& out)
-{
-    if (code >= 0x110000) {
-        out += static_cast<char>(code - 0x110000);
-    } else if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 bool Within(char32_t code, char32_t first, char32_t last) { return code >= first && code <= last; }
@@ -115,8 +85,16 @@ std::string FoldCase(std::string_view text)
 {
     std::string folded;
     folded.reserve(text.size());
-    for (size_t at = 0; at < text.size();)
-        Encode(FoldLetter(Decode(text, at)), folded);
+    for (size_t at = 0; at < text.size();) {
+        // A byte that starts no well-formed sequence stays as it is.
+        const size_t length = TAVLib::Utf8SequenceLength(text.substr(at));
+        if (length == 0) {
+            folded += text[at++];
+            continue;
+        }
+        TAVLib::AppendUtf8(folded, FoldLetter(CodePoint(text.substr(at, length))));
+        at += length;
+    }
     return folded;
 }
 
