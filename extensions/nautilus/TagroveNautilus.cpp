@@ -29,8 +29,7 @@ struct NautilusMenuApi {
 
 constexpr const char* ReadingKey = "tagrove-reading";
 
-// Nautilus 43 shows an item's texts as they are; 48 (and those in between, it seems) reads them as
-// Pango markup.
+// Nautilus 43 shows an item's texts as they are; 48 reads them as Pango markup (see CMakeLists.txt).
 #ifdef TAGROVE_NAUTILUS_MARKUP
 constexpr FlatMarkup ItemMarkup = FlatMarkup::Pango;
 #else
@@ -54,15 +53,20 @@ void Add(GListStore* items, const std::string& name, const std::string& value)
     g_object_unref(item);
 }
 
+// All at once: Nautilus makes the rows as the list changes.
 void Fill(GListStore* items, const std::string& path, const MetadataReading& reading)
 {
-    g_list_store_remove_all(items);
-    if (!reading.failure.empty()) {
-        Add(items, ItemText(TAVLib::Translate("Metadata")), ItemText(reading.failure));
-        return;
-    }
-    for (const FlatItem& item : FlatItems(reading.data, DisplayName(path), ItemMarkup))
-        Add(items, item.name, item.value);
+    std::vector<FlatItem> flat;
+    if (reading.failure.empty())
+        flat = FlatItems(reading.data, DisplayName(path), ItemMarkup);
+    else
+        flat.push_back({ItemText(TAVLib::Translate("Metadata")), ItemText(reading.failure)});
+    std::vector<gpointer> added;
+    for (const FlatItem& item : flat)
+        added.push_back(nautilus_properties_item_new(item.name.c_str(), item.value.c_str()));
+    g_list_store_splice(items, 0, g_list_model_get_n_items(G_LIST_MODEL(items)), added.data(), guint(added.size()));
+    for (gpointer item : added)
+        g_object_unref(item);
 }
 
 GList* GetModels(NautilusPropertiesModelProvider*, GList* files)

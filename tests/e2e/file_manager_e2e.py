@@ -215,7 +215,9 @@ class Run:
         self.installed = os.path.join(extension_dir, os.path.basename(module))
         self.copied = not (os.path.exists(self.installed) and os.path.samefile(module, self.installed))
         if self.copied:
-            shutil.copyfile(module, self.installed)
+            # Into place in one rename: a file manager that has the module loaded keeps its copy.
+            shutil.copyfile(module, self.installed + ".new")
+            os.replace(self.installed + ".new", self.installed)
         command, extra, self.bus_name = FILE_MANAGERS[manager]
         home = os.path.join(self.work, "home")
         self.config = os.path.join(home, ".config")
@@ -479,7 +481,8 @@ def check_export(run, app):
 
 def close_dialog(app, dialog):
     """Closes a Properties dialog with its Close button, so the next one is seen alone."""
-    press(find(dialog, "push button", "Close"))
+    # Waited for: the tree may still hold rows the page's reload took away.
+    press(wait_for("the Close button", lambda: find(dialog, "push button", "Close")))
     wait_for("the dialog to close", lambda: all(window != dialog for window in app))
 
 
