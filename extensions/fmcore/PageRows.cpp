@@ -52,11 +52,10 @@ bool RowHolds(const PageRow& row, const std::string& folded)
 std::vector<bool> KeptRows(const PageGroup& group, const std::string& folded)
 {
     const size_t count = group.rows.size();
-    std::vector<bool> found(count), kept(count);
+    std::vector<bool> kept(count);
     for (size_t i = 0; i < count; ++i) {
         const int parent = group.rows[i].parent;
-        found[i] = RowHolds(group.rows[i], folded);
-        kept[i] = found[i] || (parent >= 0 && kept[static_cast<size_t>(parent)]);
+        kept[i] = RowHolds(group.rows[i], folded) || (parent >= 0 && kept[static_cast<size_t>(parent)]);
     }
     // Backwards, so that a kept item's mark reaches each row above it.
     for (size_t i = count; i-- > 0;)
