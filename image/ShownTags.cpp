@@ -67,15 +67,17 @@ public:
         while (!m_holders.empty() && !InsideAfter(name, m_holders.back().length))
             m_holders.pop_back();
         row.depth = m_holders.size();
-        const auto parent = std::find_if(m_holders.rbegin(), m_holders.rend(), [&](const Holder& holder) {
-            return holder.continuesPath && InsideAfter(name, holder.length) == '/';
-        });
+        const auto parent = std::find_if(m_holders.rbegin(), m_holders.rend(),
+                                         [&](const Holder& holder) { return InsideAfter(name, holder.length) == '/'; });
         const bool continuesPath = row.path.ends_with("/" + name);
-        if (parent != m_holders.rend() && continuesPath) {
+        if (parent != m_holders.rend()) {
             const std::string_view relative = std::string_view(name).substr(parent->length + 1);
             row.parent = parent->index;
-            row.relativeStart = row.path.size() - relative.size();
             row.name = relative;
+            // A structure the tables name has a path of their words, which the paths inside it
+            // do not continue: those stay whole.
+            if (parent->continuesPath && continuesPath)
+                row.relativeStart = row.path.size() - relative.size();
         }
         m_holders.push_back({name.size(), index, continuesPath});
         m_previous = name;

@@ -15,16 +15,17 @@
 
 namespace TAVLib {
 
-// One listed tag. Inside an XMP structure a row hangs under the nearest earlier row whose path
-// its own continues after a "/" (its parent), and its relative path, name and label leave that
-// row's out, so that deep structures do not repeat their ancestors.
+// One listed tag. Inside an XMP structure a row hangs under the nearest earlier row whose XMP name
+// its own continues after a "/" (its parent), and its name and label leave that row's out, so that
+// deep structures do not repeat their ancestors; so does its path, unless the parent's is the
+// tables' ("/Xmp/Media Management/Derived From"), which the path inside does not continue.
 struct TavShownTag {
     const MetadataEntry* entry;
     // family << 8 | group
     uint32_t group;
     // The whole path ("/Xmp/Media Management/History[1]/stEvt:action").
     std::string path;
-    // Where the path goes on after its parent's path and the "/" (0 without a parent).
+    // Where the path goes on after its parent's path and the "/" (0 where it is whole).
     size_t relativeStart = 0;
     // The raw name, relative to the parent ("stEvt:action").
     std::string name;

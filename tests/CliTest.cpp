@@ -253,7 +253,7 @@ TEST_F(CommandLine, JsonCarriesTheSummaryAndEachTagsLabelNameAndPathAsThePagesRe
     EXPECT_NE(tsv.out.find("/Summary/Camera\tCamera\tTagrove Example Camera\n"), std::string::npos) << tsv.out;
 }
 
-// The pages rebuild a nested row's path from its parent's.
+// The pages rebuild a nested row's path from its parent's, unless it is whole.
 TEST_F(CommandLine, JsonRowsInsideXmpStructuresNameAnEarlierParentWhosePathTheyContinue)
 {
     const Outcome run = Tagrove({"show", "--json", TAGROVE_SAMPLES "/formats/20110626_213900.psd"});
@@ -265,10 +265,11 @@ TEST_F(CommandLine, JsonRowsInsideXmpStructuresNameAnEarlierParentWhosePathTheyC
                                        "full = []\n"
                                        "for i, t in enumerate(tags):\n"
                                        "    p = t.get(\"parent\")\n"
-                                       "    assert p is None or p < i and not t[\"path\"].startswith(\"/\"), t\n"
-                                       "    full.append(t[\"path\"] if p is None else full[p] + \"/\" + t[\"path\"])\n"
+                                       "    assert p is None or p < i, t\n"
+                                       "    whole = p is None or t[\"path\"].startswith(\"/\")\n"
+                                       "    full.append(t[\"path\"] if whole else full[p] + \"/\" + t[\"path\"])\n"
                                        "print(sum(\"parent\" in t for t in tags), full[-1])' " + json + " 2>&1");
-    EXPECT_EQ(check, "14 /Xmp/Media Management/DerivedFrom/stRef:originalDocumentID\n");
+    EXPECT_EQ(check, "17 /Xmp/Media Management/DerivedFrom/stRef:originalDocumentID\n");
 }
 
 TEST_F(CommandLine, TrashKeepsTheReplacedFile)

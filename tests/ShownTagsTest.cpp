@@ -78,8 +78,10 @@ TEST_F(ShownTags, RowsInsideXmpStructuresHangUnderTheirParentAndLeaveItsPathOut)
         ++nested;
         ASSERT_LT(*row.parent, i) << row.path;
         const TavShownTag& parent = rows[*row.parent];
-        EXPECT_EQ(parent.path + "/" + std::string(row.RelativePath()), row.path);
-        EXPECT_EQ(row.name, row.RelativePath()) << row.path;
+        if (row.RelativePath() != row.path) {
+            EXPECT_EQ(parent.path + "/" + std::string(row.RelativePath()), row.path);
+            EXPECT_EQ(row.name, row.RelativePath()) << row.path;
+        }
         EXPECT_GT(row.depth, parent.depth) << row.path;
     }
     EXPECT_GE(nested, 12u);
@@ -88,10 +90,12 @@ TEST_F(ShownTags, RowsInsideXmpStructuresHangUnderTheirParentAndLeaveItsPathOut)
     EXPECT_EQ(rows[*action->parent].path, "/Xmp/Media Management/History[2]");
     EXPECT_EQ(action->Label(registry), "stEvt:action");
     EXPECT_EQ(action->depth, 2u);
-    // "Derived From" is our name for xmpMM:DerivedFrom: a row inside it cannot continue that path.
+    // "Derived From" is our name for xmpMM:DerivedFrom: a row inside it hangs under it by name, but
+    // cannot continue that path and keeps its own whole.
     const TavShownTag* derived = RowAt(rows, "/Xmp/Media Management/DerivedFrom/stRef:instanceID");
-    ASSERT_TRUE(derived);
-    EXPECT_FALSE(derived->parent);
+    ASSERT_TRUE(derived && derived->parent);
+    EXPECT_EQ(rows[*derived->parent].path, "/Xmp/Media Management/Derived From");
+    EXPECT_EQ(derived->name, "stRef:instanceID");
     EXPECT_EQ(derived->RelativePath(), derived->path);
 }
 

@@ -12,7 +12,7 @@ packages=(
     libtinyxml2-dev libxml2-utils
     clang libclang-rt-dev
     qt6-base-dev libgl-dev fonts-dejavu-core desktop-file-utils
-    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool
+    xvfb xauth dbus at-spi2-core python3-pyatspi xdotool xclip
     extra-cmake-modules dolphin breeze-icon-theme
     xdg-utils libglib2.0-bin
     thunar nemo nautilus libthunarx-3-dev libnemo-extension-dev libnautilus-extension-dev imagemagick

@@ -39,7 +39,7 @@ LC_ALL= LC_MESSAGES= LANGUAGE= LANG=de_DE.UTF-8 XDG_CONFIG_HOME=$config TAGROVE_
 TAGROVE_SCREENSHOT_DIR=$PWD/$out QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$build/extensions/dolphin \
     "$build/extensions/dolphin/PropertiesPageTest" photoShowsItsFamiliesGroupsAndTagsOnTheTagroveFreePage >/dev/null
 dbus-run-session -- /usr/bin/python3 tests/e2e/dolphin_e2e.py "$build/extensions/dolphin" "$build/tagrove" "$desktop" \
-    "$samples/cameras/Canon_40D.jpg" "$out/dolphin-properties.png" >/dev/null 2>&1
+    "$samples/cameras/gps_DSCN0010.jpg" "$out/dolphin-properties.png" >/dev/null 2>&1
 # The GTK file managers' pages, menus and failure pages, as their end-to-end runs leave them in the build.
 ctest --test-dir "$build" -R '^(thunar|nemo|nautilus)_extension_e2e$' >/dev/null
 mkdir -p "$out/file-managers"

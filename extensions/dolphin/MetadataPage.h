@@ -1,17 +1,21 @@
-// The "Tagrove Free" page: one tab per metadata family, the family's groups as expandable rows
-// with one name/value row per tag, and the button that starts the editor.
+// The "Tagrove Free" page: the summary and a tab per metadata family, the family's groups as
+// expandable rows with one name/value row per tag, a filter over them all, copying, "Show on map"
+// under the summary's Location, and the button that starts the editor. It opens on the family
+// chosen last.
 #pragma once
 
-#include "MetadataListing.h"
+#include "extensions/fmcore/PageData.h"
 
 #include <QWidget>
 
 class EditorProcess;
+class FamilyModel;
 class MetadataReader;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabBar;
-class QTreeWidget;
+class QTreeView;
 
 // Where the page finds the command-line tool and the desktop program.
 struct TagrovePrograms {
@@ -30,18 +34,27 @@ public:
 
 private:
     void Reload();
-    void ShowListing(const MetadataListing& listing);
+    void ShowData(const PageData& data);
     void ShowFailure(const QString& reason);
-    void ShowFamily(int index);
+    void ShowFamily();
+    void RememberFamily(int index);
     void StartEditor();
+    void Copy(int role);
+    void CopyAll();
+    void AskForRoom();
 
     const QString m_imagePath;
     const TagrovePrograms m_programs;
-    MetadataListing m_listing;
+    PageData m_data;
     MetadataReader* m_reader;
     EditorProcess* m_editor;
+    FamilyModel* m_model;
     QLabel* m_status;
+    QLabel* m_restriction;
+    QLineEdit* m_filter;
     QTabBar* m_families;
-    QTreeWidget* m_tags;
+    QTreeView* m_tags;
+    QPushButton* m_map;
     QPushButton* m_edit;
+    bool m_editing = false;
 };

@@ -1,10 +1,21 @@
 #include "MetadataReader.h"
 
+#include "PageText.h"
+
+#include "extensions/fmcore/PageTexts.h"
+
 #include <QProcess>
 
 namespace {
 
 constexpr qint64 ErrorLimit = 64 * 1024;
+
+QString Filled(const char* english, const QString& argument)
+{
+    return PageString(FillIn(TAVLib::Translate(english), {argument.toStdString()}));
+}
+
+QString TooLarge() { return Filled("its metadata is larger than %s MB", QString::number(MetadataReader::OutputLimit >> 20)); }
 
 // Appends what fits under the limit; false when the chunk did not fit.
 bool AppendWithin(QByteArray& buffer, const QByteArray& chunk, qint64 limit)
@@ -35,7 +46,7 @@ MetadataReader::MetadataReader(QString program, QObject* parent) : QObject(paren
     m_timer.setSingleShot(true);
     m_timer.setInterval(TimeLimitMs);
     connect(&m_timer, &QTimer::timeout, this,
-            [this] { Fail(QStringLiteral("reading timed out after %1 seconds").arg(TimeLimitMs / 1000)); });
+            [this] { Fail(Filled("reading timed out after %s seconds", QString::number(TimeLimitMs / 1000))); });
 }
 
 MetadataReader::~MetadataReader() { Stop(); }
@@ -49,7 +60,7 @@ void MetadataReader::Read(const QString& imagePath)
     m_process = new QProcess(this);
     connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
         if (!AppendWithin(m_output, m_process->readAllStandardOutput(), OutputLimit))
-            Fail(QStringLiteral("its metadata is larger than %1 MB").arg(OutputLimit / (1024 * 1024)));
+            Fail(TooLarge());
     });
     connect(m_process, &QProcess::readyReadStandardError, this,
             [this] { AppendWithin(m_errors, m_process->readAllStandardError(), ErrorLimit); });
@@ -57,7 +68,8 @@ void MetadataReader::Read(const QString& imagePath)
             [this](int exitCode, QProcess::ExitStatus status) { Finish(exitCode, status == QProcess::CrashExit); });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            Fail(QStringLiteral("%1 could not be started (%2)").arg(m_program, m_process->errorString()));
+            Fail(PageString(FillIn(TAVLib::Translate("%s could not be started (%s)"),
+                                   {m_program.toStdString(), m_process->errorString().toStdString()})));
     });
     m_timer.start();
     m_process->start(m_program, {QStringLiteral("show"), QStringLiteral("--json"), QStringLiteral("--"), imagePath},
@@ -67,19 +79,20 @@ void MetadataReader::Read(const QString& imagePath)
 void MetadataReader::Finish(int exitCode, bool crashed)
 {
     if (!AppendWithin(m_output, m_process->readAllStandardOutput(), OutputLimit))
-        return Fail(QStringLiteral("its metadata is larger than %1 MB").arg(OutputLimit / (1024 * 1024)));
+        return Fail(TooLarge());
     AppendWithin(m_errors, m_process->readAllStandardError(), ErrorLimit);
     Stop();
-    MetadataListing listing;
+    PageData data;
+    std::string error;
     if (crashed)
-        emit Failed(QStringLiteral("the metadata tool crashed"));
+        emit Failed(PageText("the metadata tool crashed"));
     else if (exitCode != 0)
-        emit Failed(m_errors.trimmed().isEmpty() ? QStringLiteral("the metadata tool ended with status %1").arg(exitCode)
+        emit Failed(m_errors.trimmed().isEmpty() ? Filled("the metadata tool ended with status %s", QString::number(exitCode))
                                                  : ReasonFromErrors(m_errors, m_imagePath));
-    else if (!ParseShowJson(m_output, listing))
-        emit Failed(QStringLiteral("the metadata tool's output could not be understood"));
+    else if (!ParseShowJson(std::string_view(m_output.constData(), static_cast<size_t>(m_output.size())), data, error))
+        emit Failed(PageText("the metadata tool's output could not be understood"));
     else
-        emit Listed(listing);
+        emit Listed(data);
 }
 
 void MetadataReader::Fail(const QString& reason)

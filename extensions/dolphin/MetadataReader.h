@@ -2,7 +2,7 @@
 // hanging file can neither crash nor freeze the file manager.
 #pragma once
 
-#include "MetadataListing.h"
+#include "extensions/fmcore/PageData.h"
 
 #include <QObject>
 #include <QTimer>
@@ -23,7 +23,7 @@ public:
     void Read(const QString& imagePath);
 
 signals:
-    void Listed(const MetadataListing& listing);
+    void Listed(const PageData& data);
     void Failed(const QString& reason);
 
 private:

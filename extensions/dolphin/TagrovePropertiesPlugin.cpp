@@ -1,6 +1,8 @@
 // Adds the "Tagrove Free" page to KDE's Properties dialog of one local image.
 #include "MetadataPage.h"
 
+#include "extensions/fmcore/PageTexts.h"
+
 #include <KPluginFactory>
 #include <KPropertiesDialog>
 // Frameworks 6 declares the plugin's base class in a header of its own.
@@ -17,6 +19,7 @@ public:
     {
         if (properties->items().size() != 1 || !properties->item().isLocalFile())
             return;
+        BindPageCatalogue();
         properties->addPage(new MetadataPage(properties->item().localPath(), TagrovePrograms::Installed()),
                             QStringLiteral("Tagrove Free"));
     }

@@ -8,6 +8,6 @@ set_tests_properties(dolphin_properties_page PROPERTIES TIMEOUT 120 LABELS "desk
 add_test(NAME dolphin_properties_e2e
     COMMAND ${DBUS_RUN_SESSION} -- /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/e2e/dolphin_e2e.py
         ${TAGROVE_DOLPHIN_BUILD} $<TARGET_FILE:tagrove> $<TARGET_FILE:tagrove-desktop>
-        ${PROJECT_SOURCE_DIR}/tests/data/samples/cameras/Canon_40D.jpg ${CMAKE_BINARY_DIR}/dolphin-properties.png)
+        ${PROJECT_SOURCE_DIR}/tests/data/samples/cameras/gps_DSCN0010.jpg ${CMAKE_BINARY_DIR}/dolphin-properties.png)
 set_tests_properties(dolphin_properties_e2e PROPERTIES TIMEOUT 300 LABELS "e2e;desktop;dolphin"
     RESOURCE_LOCK xvfb_display)

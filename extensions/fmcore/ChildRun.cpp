@@ -1,5 +1,7 @@
 #include "extensions/fmcore/ChildRun.h"
 
+#include "extensions/fmcore/PageTexts.h"
+
 #include <gio/gio.h>
 
 #include <cstring>
@@ -30,7 +32,7 @@ GSubprocess* Spawn(const std::vector<std::string>& args, GSubprocessFlags flags,
     GError* raw = nullptr;
     GSubprocess* process = g_subprocess_newv(ArgumentPointers(args).data(), flags, &raw);
     if (!process) {
-        error = raw ? raw->message : "the program could not be started";
+        error = raw ? raw->message : TAVLib::Translate("the program could not be started");
         g_clear_error(&raw);
     }
     return process;
@@ -268,7 +270,7 @@ bool StartDetached(const std::vector<std::string>& args, std::string& error)
     const bool started = g_spawn_async(nullptr, const_cast<char**>(pointers.data()), nullptr, G_SPAWN_DEFAULT, nullptr,
                                        nullptr, nullptr, &raw);
     if (!started) {
-        error = raw ? raw->message : "the program could not be started";
+        error = raw ? raw->message : TAVLib::Translate("the program could not be started");
         g_clear_error(&raw);
     }
     return started;
@@ -276,21 +278,22 @@ bool StartDetached(const std::vector<std::string>& args, std::string& error)
 
 std::string FailureReason(const ChildOutcome& outcome, const ChildLimits& limits)
 {
+    using TAVLib::Translate;
     switch (outcome.status) {
     case ChildOutcome::Status::Exited:
         if (outcome.code == 0)
             return {};
         if (std::string line = FirstLine(outcome.errors); !line.empty())
             return line;
-        return "the reader ended with status " + std::to_string(outcome.code);
+        return FillIn(Translate("the reader ended with status %s"), {std::to_string(outcome.code)});
     case ChildOutcome::Status::Signaled:
-        return "the reader stopped on signal " + std::to_string(outcome.code) + " (" + g_strsignal(outcome.code) + ")";
+        return FillIn(Translate("the reader stopped on signal %s (%s)"), {std::to_string(outcome.code), g_strsignal(outcome.code)});
     case ChildOutcome::Status::TimedOut:
-        return "the reader gave no answer within " + SecondsText(limits.time) + " seconds";
+        return FillIn(Translate("the reader gave no answer within %s seconds"), {SecondsText(limits.time)});
     case ChildOutcome::Status::TooMuchOutput:
-        return "the reader's answer is larger than " + std::to_string(limits.outputBytes >> 20) + " MB";
+        return FillIn(Translate("the reader's answer is larger than %s MB"), {std::to_string(limits.outputBytes >> 20)});
     case ChildOutcome::Status::NotStarted:
-        return "the reader could not be started: " + outcome.errors;
+        return FillIn(Translate("the reader could not be started: %s"), {outcome.errors});
     }
     return {};
 }

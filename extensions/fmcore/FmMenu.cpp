@@ -1,5 +1,6 @@
 #include "extensions/fmcore/FmMenu.h"
 
+#include "core/TavTranslate.h"
 #include "desktop/ShellMenu.h"
 
 namespace {
@@ -9,9 +10,9 @@ std::vector<FmMenuEntry> EntriesOf(const ShellMenu& menu)
     std::vector<FmMenuEntry> entries;
     for (const ShellMenuItem& item : menu) {
         if (item.kind == ShellMenuItem::Kind::Popup)
-            entries.push_back({item.text, {}, EntriesOf(item.children)});
+            entries.push_back({TAVLib::Translate(item.text.c_str()), {}, EntriesOf(item.children)});
         else if (item.kind == ShellMenuItem::Kind::Command)
-            entries.push_back({item.text, std::string(NameOf(static_cast<ShellCommand>(item.id))), {}});
+            entries.push_back({TAVLib::Translate(item.text.c_str()), std::string(NameOf(static_cast<ShellCommand>(item.id))), {}});
     }
     return entries;
 }

@@ -1,5 +1,7 @@
 #include "extensions/fmcore/JsonValue.h"
 
+#include "core/TavTextUtil.h"
+
 #include <cstdint>
 
 namespace {
@@ -79,7 +81,7 @@ private:
         if (TakeWord("null"))
             return true;
         value.kind = JsonValue::Kind::Number;
-        return ReadNumber();
+        return ReadNumber(value.text);
     }
 
     bool ReadObject(JsonValue& value, int depth)
@@ -116,11 +118,12 @@ private:
         return Take(']') || Fail("expected ',' or ']'");
     }
 
-    bool ReadNumber()
+    bool ReadNumber(std::string& out)
     {
         const size_t start = m_at;
         while (m_at < m_text.size() && std::string_view("+-0123456789.eE").find(m_text[m_at]) != std::string_view::npos)
             ++m_at;
+        out = m_text.substr(start, m_at - start);
         return m_at > start || Fail("unexpected character");
     }
 
@@ -137,25 +140,6 @@ private:
             code = code << 4 | static_cast<uint32_t>(digit);
         }
         return true;
-    }
-
-    static void AppendUtf8(std::string& out, uint32_t code)
-    {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | code >> 6);
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | code >> 12);
-            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | code >> 18);
-            out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
     }
 
     // A \u escape, joining a surrogate pair; a lone surrogate becomes U+FFFD.
@@ -175,7 +159,7 @@ private:
             else
                 m_at = back;
         }
-        AppendUtf8(out, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
+        TAVLib::AppendUtf8(out, code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
         return true;
     }
 

@@ -11,7 +11,7 @@ struct JsonMember;
 struct JsonValue {
     enum class Kind { Null, Bool, Number, String, Array, Object };
     Kind kind = Kind::Null;
-    std::string text; // String
+    std::string text; // String, or a Number as written
     std::vector<JsonValue> items; // Array
     // A vector of a type still incomplete here, which a pair of it could not be.
     std::vector<JsonMember> members; // Object, in document order

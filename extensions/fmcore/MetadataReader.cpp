@@ -1,6 +1,7 @@
 #include "extensions/fmcore/MetadataReader.h"
 
 #include "extensions/fmcore/FmMenu.h"
+#include "extensions/fmcore/PageTexts.h"
 #include "extensions/fmcore/ToolPaths.h"
 
 #include <glib.h>
@@ -18,12 +19,17 @@ std::string WithoutToolAndPath(std::string reason, const std::string& path)
 
 } // namespace
 
-std::string ReadFailureText(const std::string& path, const std::string& reason)
+std::string DisplayName(const std::string& path)
 {
     char* name = g_filename_display_basename(path.c_str());
-    std::string text = std::string("The metadata of ") + name + " could not be read: " + reason;
+    std::string text = name;
     g_free(name);
     return text;
+}
+
+std::string ReadFailureText(const std::string& path, const std::string& reason)
+{
+    return FillIn(TAVLib::Translate("The metadata of %s could not be read: %s"), {DisplayName(path), reason});
 }
 
 std::shared_ptr<ChildRun> ReadMetadata(const std::string& path, std::function<void(const MetadataReading&)> done,
@@ -34,7 +40,7 @@ std::shared_ptr<ChildRun> ReadMetadata(const std::string& path, std::function<vo
                           MetadataReading reading;
                           std::string reason = FailureReason(outcome, limits);
                           if (reason.empty() && !ParseShowJson(outcome.output, reading.data, reason))
-                              reason = "the reader's answer cannot be understood (" + reason + ")";
+                              reason = FillIn(TAVLib::Translate("the reader's answer cannot be understood (%s)"), {reason});
                           if (!reason.empty())
                               reading.failure = ReadFailureText(path, WithoutToolAndPath(reason, path));
                           done(reading);

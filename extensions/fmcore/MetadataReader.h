@@ -19,3 +19,5 @@ std::shared_ptr<ChildRun> ReadMetadata(const std::string& path, std::function<vo
 
 // "The metadata of NAME could not be read: REASON", NAME the file's name.
 std::string ReadFailureText(const std::string& path, const std::string& reason);
+// The file's name as the page shows it, in UTF-8 whatever the file system's encoding.
+std::string DisplayName(const std::string& path);

@@ -1,6 +1,7 @@
-// The "Tagrove Free" page for the GTK 3 file managers (Thunar, Nemo): a tab per metadata family with
-// its groups and tags in a tree, and "Edit Exif/Iptc". The data come from the command-line tool in
-// a child process; the page never parses the image itself.
+// The "Tagrove Free" page for the GTK 3 file managers (Thunar, Nemo): the summary and a tab per
+// metadata family with its groups and tags in a tree, a filter over them all, and "Edit Exif/Iptc".
+// It opens on the family last chosen. The data come from the command-line tool in a child process;
+// the page never parses the image itself.
 #pragma once
 
 #include <gtk/gtk.h>

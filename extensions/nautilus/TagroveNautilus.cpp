@@ -1,8 +1,10 @@
-// The Nautilus 43 extension: a "Tagrove Free" section of name/value items in the Properties dialog
-// (Nautilus takes no widgets there) and the menu entries.
+// The Nautilus extension: a "Tagrove Free" section of name/value items in the Properties dialog
+// (Nautilus takes no widgets there since 43) and the menu entries.
 #include "extensions/fmcore/FmMenuItems.h"
 #include "extensions/fmcore/FmSelection.h"
+#include "extensions/fmcore/FlatItems.h"
 #include "extensions/fmcore/MetadataReader.h"
+#include "extensions/fmcore/PageTexts.h"
 
 #include <gio/gio.h>
 // Unlike its parts, this header declares the module's entry points without C linkage.
@@ -27,6 +29,15 @@ struct NautilusMenuApi {
 
 constexpr const char* ReadingKey = "tagrove-reading";
 
+// Nautilus 43 shows an item's texts as they are; 48 reads them as Pango markup (see CMakeLists.txt).
+#ifdef TAGROVE_NAUTILUS_MARKUP
+constexpr FlatMarkup ItemMarkup = FlatMarkup::Pango;
+#else
+constexpr FlatMarkup ItemMarkup = FlatMarkup::Plain;
+#endif
+
+std::string ItemText(const std::string& plain) { return ItemMarkup == FlatMarkup::Pango ? EscapedMarkup(plain) : plain; }
+
 std::vector<std::string> SelectedPaths(GList* files) { return LocalPaths(files, nautilus_file_info_get_location); }
 
 GList* GetFileItems(NautilusMenuProvider*, GList* files)
@@ -42,20 +53,20 @@ void Add(GListStore* items, const std::string& name, const std::string& value)
     g_object_unref(item);
 }
 
-// A flat list: each group starts with a heading item "Family: Group".
-void Fill(GListStore* items, const MetadataReading& reading)
+// All at once: Nautilus makes the rows as the list changes.
+void Fill(GListStore* items, const std::string& path, const MetadataReading& reading)
 {
-    g_list_store_remove_all(items);
-    if (!reading.failure.empty()) {
-        Add(items, "Metadata", reading.failure);
-        return;
-    }
-    for (const PageFamily& family : reading.data.families)
-        for (const PageGroup& group : family.groups) {
-            Add(items, family.title + ": " + group.title, "");
-            for (const PageRow& row : group.rows)
-                Add(items, row.name, OneLineValue(row.value));
-        }
+    std::vector<FlatItem> flat;
+    if (reading.failure.empty())
+        flat = FlatItems(reading.data, DisplayName(path), ItemMarkup);
+    else
+        flat.push_back({ItemText(TAVLib::Translate("Metadata")), ItemText(reading.failure)});
+    std::vector<gpointer> added;
+    for (const FlatItem& item : flat)
+        added.push_back(nautilus_properties_item_new(item.name.c_str(), item.value.c_str()));
+    g_list_store_splice(items, 0, g_list_model_get_n_items(G_LIST_MODEL(items)), added.data(), guint(added.size()));
+    for (gpointer item : added)
+        g_object_unref(item);
 }
 
 GList* GetModels(NautilusPropertiesModelProvider*, GList* files)
@@ -64,10 +75,10 @@ GList* GetModels(NautilusPropertiesModelProvider*, GList* files)
     if (!PageApplies(paths))
         return nullptr;
     GListStore* items = g_list_store_new(NAUTILUS_TYPE_PROPERTIES_ITEM);
-    Add(items, "Metadata", "Reading metadata\u2026");
+    Add(items, ItemText(TAVLib::Translate("Metadata")), ItemText(TAVLib::Translate("Reading metadata\u2026")));
     // The reading belongs to the list: when the dialog drops the list, the child is stopped.
-    auto* reading = new std::shared_ptr<ChildRun>(
-        ReadMetadata(paths.front(), [items](const MetadataReading& result) { Fill(items, result); }));
+    auto* reading = new std::shared_ptr<ChildRun>(ReadMetadata(
+        paths.front(), [items, path = paths.front()](const MetadataReading& result) { Fill(items, path, result); }));
     g_object_set_data_full(G_OBJECT(items), ReadingKey, reading,
                            [](gpointer data) { delete static_cast<std::shared_ptr<ChildRun>*>(data); });
     NautilusPropertiesModel* model = nautilus_properties_model_new("Tagrove Free", G_LIST_MODEL(items));
@@ -98,7 +109,11 @@ void RegisterProviderType(GTypeModule* module)
 
 extern "C" {
 
-G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module) { RegisterProviderType(module); }
+G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule* module)
+{
+    BindPageCatalogue();
+    RegisterProviderType(module);
+}
 
 G_MODULE_EXPORT void nautilus_module_shutdown() {}
 

@@ -1,6 +1,7 @@
 // The Nemo extension: the "Tagrove Free" page in the Properties dialog and the menu entries.
 #include "extensions/fmcore/FmMenuItems.h"
 #include "extensions/fmcore/FmSelection.h"
+#include "extensions/fmcore/PageTexts.h"
 #include "extensions/gtk3/MetadataPage.h"
 
 #include <libnemo-extension/nemo-file-info.h>
@@ -63,6 +64,7 @@ extern "C" {
 
 G_MODULE_EXPORT void nemo_module_initialize(GTypeModule* module)
 {
+    BindPageCatalogue();
     RegisterProviderType(module);
 }
 

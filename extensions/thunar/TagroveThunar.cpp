@@ -1,6 +1,7 @@
 // The Thunar extension: the "Tagrove Free" page in the Properties dialog and the menu entries.
 #include "extensions/fmcore/FmMenuItems.h"
 #include "extensions/fmcore/FmSelection.h"
+#include "extensions/fmcore/PageTexts.h"
 #include "extensions/gtk3/MetadataPage.h"
 
 #include <gtk/gtk.h>
@@ -74,6 +75,7 @@ G_MODULE_EXPORT void thunar_extension_initialize(ThunarxProviderPlugin* plugin)
     }
     // The module stays loaded: the page's callbacks and the child watches live in it.
     thunarx_provider_plugin_set_resident(plugin, TRUE);
+    BindPageCatalogue();
     RegisterProviderType(plugin);
 }
 

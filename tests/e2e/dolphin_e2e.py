@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Dolphin with the page installed as the package installs it: a photo's Properties dialog, opened
-over D-Bus as other programs open it, loads the page, which reads the photo through the tool
-(what the page shows is checked on KDE's own dialog by PropertiesPageTest: without a window
-manager, Dolphin's dialog took neither clicks nor keys to switch tabs); and
-registering and unregistering leave the program that opens photos as it was, in KDE and in GIO,
-with no entry of ours left in KDE's service cache.
+over D-Bus as other programs open it, loads the page, which reads the photo through the tool, and shows
+it when its tab's shortcut is typed; and registering and unregistering leave the program that opens
+photos as it was, in KDE and in GIO, with no entry of ours left in KDE's service cache.
+
+What the page shows, its filter, copying and remembered family are checked on KDE's own dialog by
+PropertiesPageTest: Dolphin's dialog (Frameworks 5 and 6) shows none of its pages' widgets on the
+accessibility bus, and Tab from its tabs goes to its own buttons, not into a page.
 
 It starts its own Xvfb and needs a session bus:
     dbus-run-session -- /usr/bin/python3 dolphin_e2e.py DOLPHIN_BUILD TAGROVE TAGROVE_DESKTOP PHOTO SHOT.png [--installed]
@@ -17,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import TIMEOUT, start_display, stop, wait_for  # noqa: E402
@@ -94,7 +97,8 @@ def isolated_environment(work, plugin_build, programs, installed):
     cli, desktop = programs
     # The tool, through a wrapper that records how the file manager runs it.
     with open(os.path.join(tools, "tagrove"), "w") as wrapper:
-        wrapper.write(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{tools}/tagrove.log'\nexec '{cli}' \"$@\"\n")
+        wrapper.write(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{tools}/tagrove.log'\n"
+                      f"exec '{cli}' \"$@\"\n")
     os.chmod(os.path.join(tools, "tagrove"), 0o755)
     os.symlink(desktop, os.path.join(tools, "tagrove-desktop"))
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -146,6 +150,9 @@ def check_dolphin_page(photo, screenshot, env):
         window = show_properties(dolphin, photo, env)
         log = os.path.join(env["TAGROVE_BINDIR"], "tagrove.log")
         wait_for("the page reading the photo", lambda: f"show --json -- {photo}\n" in open(log).read(), DOLPHIN_TIMEOUT)
+        # Alt+T, the shortcut KDE gives the "Tagrove Free" tab, to the dialog (there is no window manager).
+        subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "alt+t"], check=True, timeout=TIMEOUT)
+        time.sleep(2)
         subprocess.run(["import", "-window", window, screenshot], check=True, timeout=TIMEOUT)
         print(f"ok: Dolphin's dialog read the photo through the page; picture in {screenshot}")
     except Exception:

@@ -1,10 +1,15 @@
 #!/usr/bin/python3
 """Runs a real file manager (Thunar, Nemo or Nautilus) with our extension module under Xvfb and
-drives it over the accessibility bus: the photo's Properties dialog shows the "Tagrove Free" page
-with the Make and Model that exiv2 reads; "Edit Exif/Iptc" saves an edit the page then shows;
-the context menu of two selected photos lists our entries in our order (not sorted), and its
-Export > XML writes both files; a damaged photo's page says why it could not be read while the file
-manager lives on; a HEIC photo's page shows the Model that ExifTool reads.
+drives it over the accessibility bus: the photo's Properties dialog shows the "Tagrove Free" page,
+which opens on the summary naming the camera and the exposure as exiv2 and ExifTool read them
+(Nautilus: the summary's items come first); in Thunar and Nemo the filter hides the rows it does
+not match, Ctrl+C and the context menu copy, "Show on map" hands the map to the desktop's handler
+for web addresses, and the family chosen last is the one the next page opens on; "Edit Exif/Iptc"
+saves an edit the page then shows; the context menu of two selected photos lists our entries in
+our order (not sorted), and its Export > XML writes both files; a damaged photo's page says why it
+could not be read while the file manager lives on; a HEIC photo's page shows the Model that
+ExifTool reads; a Canon CR3's page says why it cannot be edited, with Edit turned off; nested XMP
+items show under the rows that hold them.
 
 The file managers load extensions only from their system folders, so the module is copied there
 for the run and removed afterwards; without the right to do that the test is skipped (77). A module
@@ -57,6 +62,16 @@ FILE_MANAGERS = {
 }
 
 
+# The stand-in for the desktop's web browser: a desktop entry for web addresses that notes the
+# address it is given.
+BROWSER_ENTRY = """[Desktop Entry]
+Type=Application
+Name=Noting Browser
+Exec={script} %u
+MimeType=x-scheme-handler/https;x-scheme-handler/http;
+"""
+
+
 def exiv2_value(photo, key):
     result = subprocess.run(["exiv2", "-q", "-K", key, "-Pv", photo], capture_output=True, text=True, timeout=TIMEOUT)
     return result.stdout.strip()
@@ -96,6 +111,35 @@ def cell_after(root, name):
         if node.name == name:
             return nodes[index + 1].name
     return None
+
+
+def exiftool_value(photo, tag):
+    return subprocess.run(["exiftool", "-s3", f"-{tag}", photo], capture_output=True, text=True,
+                          timeout=TIMEOUT).stdout.strip()
+
+
+def clipboard():
+    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True, timeout=TIMEOUT)
+    return result.stdout if result.returncode == 0 else None
+
+
+def cell_names(table):
+    return [node.name for node in walk(table) if role(node) == "table cell"]
+
+
+def selected_tab(dialog):
+    """The name of the page's selected family tab."""
+    tabs = find(dialog, "page tab list", "Metadata families")
+    for tab in tabs or []:
+        if tab is not None and tab.getState().contains(pyatspi.STATE_SELECTED):
+            return tab.name
+    return None
+
+
+def focus_window(title):
+    """Gives a window the X focus for the keys that follow (there is no window manager)."""
+    subprocess.run(["xdotool", "search", "--sync", "--name", f"^{title}$", "windowfocus", "--sync"], check=True,
+                   timeout=TIMEOUT)
 
 
 def screenshot(folder, name):
@@ -149,11 +193,15 @@ class Run:
         os.makedirs(self.photos)
         os.makedirs(self.damaged_folder)
         self.photo = os.path.join(self.photos, "a photo.jpg")
-        shutil.copyfile(os.path.join(samples, "cameras/Canon_40D.jpg"), self.photo)
+        shutil.copyfile(os.path.join(samples, "cameras/gps_DSCN0010.jpg"), self.photo)
         shutil.copyfile(os.path.join(samples, "cameras/Nikon_D70.jpg"), os.path.join(self.photos, "b.jpg"))
         # A phone's format, in a folder of its own: the engine of neither release reads its items.
         self.heic = os.path.join(self.damaged_folder, "phone.heic")
         shutil.copyfile(os.path.join(samples, "../bmff/photo.heic"), self.heic)
+        self.nested = os.path.join(self.damaged_folder, "nested.jpg")
+        shutil.copyfile(os.path.join(samples, "xmp-iptc/BlueSquare.jpg"), self.nested)
+        self.read_only = os.path.join(self.damaged_folder, "read only.cr3")
+        shutil.copyfile(os.path.join(samples, "../bmff/tiny.cr3"), self.read_only)
         self.damaged = os.path.join(self.damaged_folder, "damaged.crw")
         shutil.copyfile(os.path.join(samples, "bad/issue_1097_poc.crw"), self.damaged)
         # Nemo's folder exists only once a package puts a module there.
@@ -163,16 +211,40 @@ class Run:
         self.installed = os.path.join(extension_dir, os.path.basename(module))
         self.copied = not (os.path.exists(self.installed) and os.path.samefile(module, self.installed))
         if self.copied:
-            shutil.copyfile(module, self.installed)
+            # Into place in one rename: a file manager that has the module loaded keeps its copy.
+            shutil.copyfile(module, self.installed + ".new")
+            os.replace(self.installed + ".new", self.installed)
         command, extra, self.bus_name = FILE_MANAGERS[manager]
         home = os.path.join(self.work, "home")
-        self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        self.config = os.path.join(home, ".config")
+        self.opened = os.path.join(self.work, "opened-addresses")
+        self.install_browser(os.path.join(home, ".local/share"))
+        self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=self.config,
                         XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                        TAGROVE_CLI=cli, TAGROVE_DESKTOP=desktop, GTK_A11Y="atspi", NO_AT_BRIDGE="0",
+                        TAGROVE_CLI=cli, TAGROVE_DESKTOP=desktop, GTK_A11Y="atspi",
+                        NO_AT_BRIDGE="0",
                         QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", **extra)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.command = command
         self.process = None
+        self.app = None
+
+    def install_browser(self, data_home):
+        script = os.path.join(self.work, "browser")
+        with open(script, "w") as browser:
+            browser.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{self.opened}'\n")
+        os.chmod(script, 0o755)
+        os.makedirs(os.path.join(data_home, "applications"))
+        with open(os.path.join(data_home, "applications", "noting-browser.desktop"), "w") as entry:
+            entry.write(BROWSER_ENTRY.format(script=script))
+        os.makedirs(self.config)
+        with open(os.path.join(self.config, "mimeapps.list"), "w") as defaults:
+            defaults.write("[Default Applications]\nx-scheme-handler/https=noting-browser.desktop\n"
+                           "x-scheme-handler/http=noting-browser.desktop\n")
+
+    def settings(self):
+        path = os.path.join(self.config, "tagrove", "tagrove.conf")
+        return open(path).read() if os.path.exists(path) else ""
 
     def start(self):
         self.process = subprocess.Popen(self.command + [self.photos], env=self.env, cwd=self.work)
@@ -260,16 +332,85 @@ class Run:
             os.rmdir(self.extension_dir)
 
 
-def check_page(run, app):
+def expected_summary(photo):
+    """What the summary must say of the photo: the model, and the exposure time and f-number."""
+    return exiv2_value(photo, "Exif.Image.Model"), exiftool_value(photo, "ExposureTime"), exiftool_value(photo, "FNumber")
+
+
+def check_summary(run, app):
     dialog, opened = run.open_page(app, run.photo)
-    make, model = run.read_make_and_model(dialog)
-    shown = time.monotonic()
-    print(f"{run.manager}: page data shown {1000 * (shown - opened):.0f} ms after the D-Bus call")
-    assert make == exiv2_value(run.photo, "Exif.Image.Make"), f"Make {make!r}"
-    assert model == exiv2_value(run.photo, "Exif.Image.Model"), f"Model {model!r}"
+    model, exposure_time, f_number = expected_summary(run.photo)
+    if run.manager == "nautilus":
+        # One flat list: the summary's items come before those of the families.
+        camera = wait_for("the Camera item", lambda: cell_after(dialog, "Camera"))
+        labels = [node.name for node in walk(dialog) if role(node) == "label"]
+        assert labels.index("Camera") < labels.index("Model"), f"the summary is not first: {labels}"
+    else:
+        wait_for("the Summary tab, selected", lambda: selected_tab(dialog) == "Summary")
+        camera = wait_for("the Camera row", lambda: cell_after(find(dialog, "tree table", "Summary"), "Camera"))
+    exposure = cell_after(dialog, "Exposure")
+    print(f"{run.manager}: page data shown {1000 * (time.monotonic() - opened):.0f} ms after the D-Bus call")
+    assert model in camera, f"Camera {camera!r}, the model is {model!r}"
+    assert exposure_time in exposure and f"f/{f_number}" in exposure, f"Exposure {exposure!r}"
+    location = cell_after(dialog, "Location")
+    assert location and location.startswith("43.46"), f"Location {location!r}"
     screenshot(run.shots, f"{run.manager}-page.png")
-    print(f"ok: {run.manager} shows Make {make!r} and Model {model!r} as exiv2 reads them")
+    print(f"ok: {run.manager}'s page opens on the summary: Camera {camera!r}, Exposure {exposure!r}")
     return dialog
+
+
+def check_filter(run, dialog):
+    """Typing into the filter leaves the rows that match, in every tab; emptying it brings all back."""
+    summary = find(dialog, "tree table", "Summary")
+    field = wait_for("the Filter field", lambda: find(dialog, "text", "Filter"))
+    type_into(dialog.name, field, "iso")
+    wait_for("the filter to hide the Camera row", lambda: "Camera" not in cell_names(summary))
+    assert "Exposure" in cell_names(summary), cell_names(summary)
+    select_tab(find(dialog, "page tab", "Exif"))
+    exif = find(dialog, "tree table", "Exif")
+    model = exiv2_value(run.photo, "Exif.Image.Model")
+    wait_for("the Exif rows the filter leaves", lambda: exiv2_value(run.photo, "Exif.Photo.ISOSpeedRatings")
+             in cell_names(exif))
+    assert model not in cell_names(exif), f"the filter left the Model row: {cell_names(exif)}"
+    screenshot(run.shots, f"{run.manager}-filter.png")
+    subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True, timeout=TIMEOUT)
+    wait_for("every row back", lambda: model in cell_names(exif))
+    select_tab(find(dialog, "page tab", "Summary"))
+    print(f"ok: {run.manager}'s filter \"iso\" hides the rows it does not match")
+
+
+def check_copy(run, dialog):
+    """Ctrl+C on a row copies its value; the context menu's Copy All copies every row, tab-separated."""
+    summary = find(dialog, "tree table", "Summary")
+    camera = next(node for node in walk(summary) if role(node) == "table cell" and node.name == "Camera")
+    value = cell_after(summary, "Camera")
+    focus_window(dialog.name)
+    click(camera, COORDINATES[run.manager])
+    subprocess.run(["xdotool", "key", "ctrl+c"], check=True, timeout=TIMEOUT)
+    wait_for("the Camera value on the clipboard", lambda: clipboard() == value)
+    subprocess.run(["xdotool", "click", "3"], check=True, timeout=TIMEOUT)
+    copy_all = wait_for('"Copy All" in the context menu', lambda: run.showing(run.app, "Copy All"))
+    click(copy_all, COORDINATES[run.manager])
+    wait_for("every row on the clipboard", lambda: (clipboard() or "").startswith(f"Camera\t{value}\nExposure\t"))
+    print(f"ok: {run.manager}'s Ctrl+C copies {value!r}, Copy All every row as tab-separated lines")
+
+
+def check_map(run, dialog):
+    """"Show on map" hands the Location's map to the desktop's handler for web addresses."""
+    press(wait_for('"Show on map"', lambda: find(dialog, "link", "Show on map") or find(dialog, "push button",
+                                                                                          "Show on map")))
+    wait_for("the map's address at the browser", lambda: os.path.exists(run.opened))
+    with open(run.opened) as opened:
+        address = opened.read().strip()
+    assert address.startswith("https://www.openstreetmap.org/?mlat=43.46"), address
+    print(f"ok: {run.manager}'s \"Show on map\" opened {address}")
+
+
+def check_remembered(run, dialog):
+    """Choosing a tab writes the family to the settings file, which the next page opens on."""
+    select_tab(find(dialog, "page tab", "Exif"))
+    wait_for("the family in the settings file", lambda: "[Page]\nFamily=Exif\n" in run.settings())
+    print(f"ok: {run.manager}'s page remembers the family chosen: {run.settings()!r}")
 
 
 def check_edit(run, dialog):
@@ -336,7 +477,8 @@ def check_export(run, app):
 
 def close_dialog(app, dialog):
     """Closes a Properties dialog with its Close button, so the next one is seen alone."""
-    press(find(dialog, "push button", "Close"))
+    # Waited for: the tree may still hold rows the page's reload took away.
+    press(wait_for("the Close button", lambda: find(dialog, "push button", "Close")))
     wait_for("the dialog to close", lambda: all(window != dialog for window in app))
 
 
@@ -352,11 +494,39 @@ def check_damaged(run, app):
 
 def check_heic(run, app):
     dialog, _ = run.open_page(app, run.heic)
+    if run.manager != "nautilus":
+        wait_for("the page on the family chosen last", lambda: selected_tab(dialog) == "Exif")
     _, model = run.read_make_and_model(dialog)
     expected = subprocess.run(["exiftool", "-s3", "-Model", run.heic], capture_output=True, text=True).stdout.strip()
     assert model == expected, f"Model {model!r}, ExifTool reads {expected!r}"
     print(f"ok: {run.manager} shows the HEIC photo's Model {model!r} as ExifTool reads it")
     return dialog
+
+
+def check_read_only(run, app):
+    """A file that can be read but not saved: the page says why, and its Edit button is off."""
+    dialog, _ = run.open_page(app, run.read_only)
+    text = wait_for("the read-only line",
+                    lambda: find_text(dialog, "The metadata of read only.cr3 can be read but not edited: "))
+    if run.manager != "nautilus":
+        edit = find(dialog, "push button", "Edit Exif/Iptc")
+        assert not edit.getState().contains(pyatspi.STATE_SENSITIVE), "Edit Exif/Iptc is on"
+    print(f"ok: {run.manager}'s page says: {text}")
+
+
+def check_nested(run, app):
+    """Nested XMP items hang under the row holding them (Nautilus: indented under it)."""
+    dialog, _ = run.open_page(app, run.nested)
+    if run.manager == "nautilus":
+        wait_for("a nested item, indented", lambda: find_text(dialog, "\u21b3 "))
+    else:
+        select_tab(wait_for("the Xmp tab", lambda: find(dialog, "page tab", "Xmp")))
+        xmp = find(dialog, "tree table", "Xmp")
+        derived = wait_for('the row "Derived From"', lambda: next(
+            (node for node in walk(xmp) if role(node) == "table cell" and node.name == "Derived From"), None))
+        assert derived.getState().contains(pyatspi.STATE_EXPANDABLE), "the row holds no items"
+        screenshot(run.shots, f"{run.manager}-xmp.png")
+    print(f"ok: {run.manager}'s page shows the nested XMP items")
 
 
 def main():
@@ -373,17 +543,23 @@ def main():
     run = Run(manager, module, extension_dir, cli, desktop, samples, shots)
     app = None
     try:
-        app = run.start()
+        app = run.app = run.start()
         # The menu first, while no Properties dialog covers the photos (without a window manager
         # every window opens at the same spot).
         check_export(run, app)
         run.close_own_children()
-        dialog = check_page(run, app)
+        dialog = check_summary(run, app)
         if manager != "nautilus":
+            check_filter(run, dialog)
+            check_copy(run, dialog)
+            check_map(run, dialog)
+            check_remembered(run, dialog)
             check_edit(run, dialog)
         close_dialog(app, dialog)
         check_damaged(run, app)
         check_heic(run, app)
+        check_read_only(run, app)
+        check_nested(run, app)
         return 0
     except Exception:
         if app is not None:

@@ -2,6 +2,7 @@
 #include "extensions/fmcore/FmMenu.h"
 #include "extensions/fmcore/MetadataReader.h"
 #include "extensions/fmcore/PageData.h"
+#include "extensions/fmcore/PageRows.h"
 
 #include "MainLoop.h"
 
@@ -35,10 +36,11 @@ TEST(PageData, TheToolsAnswerForACameraPhotoBecomesFamiliesGroupsAndRows)
     PageData data;
     std::string error;
     ASSERT_TRUE(ParseShowJson(outcome->output, data, error)) << error;
-    ASSERT_GE(data.families.size(), 2u);
-    EXPECT_EQ(data.families[0].title, "File");
-    EXPECT_EQ(data.families[1].title, "Exif");
-    const PageRow* make = FindRow(data, "Exif", "Image", "Manufacturer");
+    ASSERT_GE(data.families.size(), 3u);
+    EXPECT_EQ(data.families[0].title, SummaryFamily);
+    EXPECT_EQ(data.families[1].title, "File");
+    EXPECT_EQ(data.families[2].title, "Exif");
+    const PageRow* make = FindRow(data, "Exif", "Image", "Make");
     const PageRow* model = FindRow(data, "Exif", "Image", "Model");
     ASSERT_TRUE(make && model);
     EXPECT_EQ(make->value, "Canon");
@@ -72,6 +74,91 @@ TEST(PageData, EscapesBecomeUtf8AndTheListShowsValuesOnOneLine)
     EXPECT_EQ(data.families[1].groups[0].rows[0].value, "lone \xEF\xBF\xBD");
 }
 
+TEST(PageData, TheAnswerWithASummaryNestedItemsAndAWriteRestrictionKeepsThemAll)
+{
+    // In the form "tagrove show --json" prints: tags[3] and tags[4] are items of tags[2], tags[5] one of
+    // tags[4], and tags[6], listed last, one of tags[3].
+    const std::string json = R"([
+  {"file": "/p/a.jpg", "writeRestriction": "the engine cannot write CR3 files",
+   "summary": [
+     {"key": "Camera", "label": "Kamera", "value": "Canon EOS 40D"},
+     {"key": "Location", "label": "Location", "value": "43.467448\u00b0 N, 11.885126\u00b0 E",
+      "link": "https://www.openstreetmap.org/?mlat=43.467448&mlon=11.885126#map=15/43.467448/11.885126"}],
+   "tags": [
+    {"family": "Exif", "group": "Photo", "path": "/Exif/Photo/ExposureTime", "name": "ExposureTime",
+     "title": "Exposure Time", "display": "1/160 s", "text": "1/160"},
+    {"family": "Xmp", "group": "Media Management", "path": "/Xmp/Media Management/DocumentID", "name": "xmpMM:DocumentID",
+     "title": "Document ID", "display": "id1", "text": "id1"},
+    {"family": "Xmp", "group": "Media Management", "path": "/Xmp/Media Management/History", "name": "xmpMM:History",
+     "title": "History", "display": "", "text": ""},
+    {"family": "Xmp", "group": "Media Management", "parent": 2, "path": "[1]", "name": "[1]", "title": "[1]",
+     "display": "", "text": ""},
+    {"family": "Xmp", "group": "Media Management", "parent": 2, "path": "[2]", "name": "[2]", "title": "[2]",
+     "display": "", "text": ""},
+    {"family": "Xmp", "group": "Media Management", "parent": 4, "path": "stEvt:action", "name": "stEvt:action",
+     "title": "stEvt:action", "display": "saved", "text": "saved"},
+    {"family": "Xmp", "group": "Media Management", "parent": 3, "path": "stEvt:action", "name": "stEvt:action",
+     "title": "stEvt:action", "display": "created", "text": "created"}]}
+])";
+    PageData data;
+    std::string error;
+    ASSERT_TRUE(ParseShowJson(json, data, error)) << error;
+    EXPECT_EQ(data.writeRestriction, "the engine cannot write CR3 files");
+    ASSERT_EQ(data.families.size(), 3u);
+    const PageFamily& summary = data.families[0];
+    EXPECT_EQ(summary.title, SummaryFamily);
+    ASSERT_EQ(summary.groups.size(), 1u);
+    EXPECT_EQ(summary.groups[0].title, "");
+    ASSERT_EQ(summary.groups[0].rows.size(), 2u);
+    const PageRow& camera = summary.groups[0].rows[0];
+    EXPECT_EQ(camera.label, "Kamera");
+    EXPECT_EQ(camera.name, "Camera");
+    EXPECT_EQ(camera.value, "Canon EOS 40D");
+    EXPECT_EQ(camera.link, "");
+    EXPECT_EQ(summary.groups[0].rows[1].link,
+              "https://www.openstreetmap.org/?mlat=43.467448&mlon=11.885126#map=15/43.467448/11.885126");
+
+    const PageRow& exposure = data.families[1].groups[0].rows[0];
+    EXPECT_EQ(exposure.label, "Exposure Time");
+    EXPECT_EQ(exposure.name, "ExposureTime");
+    EXPECT_EQ(exposure.path, "/Exif/Photo/ExposureTime");
+    EXPECT_EQ(exposure.value, "1/160 s");
+
+    // Each item right after the row that holds it, in the order the tool lists them.
+    const PageGroup& media = data.families[2].groups[0];
+    std::vector<std::tuple<std::string, std::string, int, int>> rows;
+    for (size_t i = 0; i < media.rows.size(); ++i)
+        rows.emplace_back(FullPath(media, i), media.rows[i].value, media.rows[i].parent, media.rows[i].depth);
+    const std::vector<std::tuple<std::string, std::string, int, int>> expected{
+        {"/Xmp/Media Management/DocumentID", "id1", -1, 0},
+        {"/Xmp/Media Management/History", "", -1, 0},
+        {"/Xmp/Media Management/History/[1]", "", 1, 1},
+        {"/Xmp/Media Management/History/[1]/stEvt:action", "created", 2, 2},
+        {"/Xmp/Media Management/History/[2]", "", 1, 1},
+        {"/Xmp/Media Management/History/[2]/stEvt:action", "saved", 4, 2},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(PageData, AnAnswerWithoutTheNewerFieldsShowsNamesAsLabelsAndNoSummary)
+{
+    const std::string json = R"([{"file": "/p/a.jpg", "tags": [
+    {"family": "Exif", "group": "Image", "path": "/Exif/Image/Make", "title": "Make", "display": "Canon", "text": "Canon"}]}])";
+    PageData data;
+    std::string error;
+    ASSERT_TRUE(ParseShowJson(json, data, error)) << error;
+    ASSERT_EQ(data.families.size(), 1u);
+    EXPECT_EQ(data.families[0].title, "Exif");
+    const PageRow& make = data.families[0].groups[0].rows[0];
+    EXPECT_EQ(make.label, "Make");
+    EXPECT_EQ(make.name, "Make");
+    EXPECT_EQ(make.parent, -1);
+    EXPECT_EQ(data.writeRestriction, "");
+
+    ASSERT_TRUE(ParseShowJson(R"([{"file": "a", "summary": [], "tags": []}])", data, error)) << error;
+    EXPECT_TRUE(data.families.empty()) << "an empty summary gives no tab";
+}
+
 TEST(PageData, AnswersThatAreNotOneImagesTagsAreRefusedWithAReason)
 {
     const std::string tooDeep = std::string(100, '[') + std::string(100, ']');
@@ -87,6 +174,13 @@ TEST(PageData, AnswersThatAreNotOneImagesTagsAreRefusedWithAReason)
         R"([{"file": "a\x", "tags": []}])",
         "[{\"file\": \"a\nb\", \"tags\": []}]",
         R"([{"file": "a", "tags": []}] trailing)",
+        R"([{"file": "a", "summary": {}, "tags": []}])",
+        R"([{"file": "a", "summary": [{"key": "Camera"}], "tags": []}])",
+        R"([{"file": "a", "tags": [{"family": "Xmp", "group": "G", "parent": 0, "path": "x", "display": "x"}]}])",
+        R"([{"file": "a", "tags": [{"family": "Xmp", "group": "G", "path": "a", "display": ""},
+                                  {"parent": "0", "path": "x", "display": "x"}]}])",
+        R"([{"file": "a", "tags": [{"family": "Xmp", "group": "G", "path": "a", "display": ""},
+                                  {"parent": 0.5, "path": "x", "display": "x"}]}])",
         tooDeep.c_str(),
     };
     for (const char* json : refused) {
