@@ -69,8 +69,9 @@ step "programs from /usr/bin"
 /usr/bin/tagrove --help >/dev/null
 (cd "$work" && /usr/bin/tagrove show "$repo/examples/sunset.jpg" | grep -q "Exif") || fail "tagrove show from another folder"
 man -w tagrove >/dev/null && man -w tagrove-desktop >/dev/null || fail "man -w finds no page"
-env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=de_DE.UTF-8 /usr/bin/tagrove tags /Nowhere 2>&1 | grep -q "kein Tag" \
-    || fail "tagrove does not speak German under LANG=de_DE.UTF-8"
+# The command fails (no such path): its message is what counts.
+german=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=de_DE.UTF-8 /usr/bin/tagrove tags /Nowhere 2>&1 || true)
+grep -q "kein Tag" <<<"$german" || fail "tagrove does not speak German under LANG=de_DE.UTF-8: $german"
 grep -qx "X-KDE-Submenu\[de\]=.*exportieren" "$work/root/usr/share/kio/servicemenus/tagrove-export.desktop" \
     || fail "the packaged service menu has no German name"
 
