@@ -126,7 +126,9 @@ void CTavTiffStructure::Walk(std::span<const uint8_t> block, const std::string& 
     m_directories.push_back(directory);
 
     const auto child = [&](const TavTiffEntry* pointer, const char* childGroup) {
-        if (pointer && pointer->count >= 1 && (pointer->type == 4 || pointer->type == 13))
+        // A pointer of several counts has its value elsewhere, wherever its offset says.
+        if (pointer && pointer->count >= 1 && (pointer->type == 4 || pointer->type == 13) &&
+            pointer->valueAt <= block.size() - 4)
             Walk(block, childGroup, Read32(block, pointer->valueAt), {pointer->valueAt, index, pointer->tag});
     };
     const std::span<const ChildDirectory> children = group == "Image"   ? std::span<const ChildDirectory>(kImageChildren)

@@ -133,6 +133,21 @@ class TiffPatchOrder : public ::testing::TestWithParam<bool> {};
 
 } // namespace
 
+TEST_P(TiffPatchOrder, APointerWhoseValueLiesOutsideTheBlockLeadsNowhere)
+{
+    BlockWriter w(GetParam());
+    w.Text(GetParam() ? "MM" : "II");
+    w.U16(42);
+    w.U32(8);
+    w.U16(1);
+    // Two counts: the value is at the offset, far past the block's end.
+    w.Entry(0x8769, 4, 2, 0x7ffffff0);
+    w.U32(0);
+    const auto tiff = CTavTiffStructure::Read(w.Done());
+    ASSERT_TRUE(tiff);
+    EXPECT_FALSE(tiff->Find("Photo"));
+}
+
 TEST_P(TiffPatchOrder, AValueThatFitsIsWrittenInItsPlaceAndNothingElseChanges)
 {
     const Bytes before = SampleBlock(GetParam());
