@@ -23,8 +23,6 @@ catalogue of the language, which the module reads from the installed catalogues'
         TAGROVE TAGROVE_DESKTOP SAMPLES SCREENSHOT_DIR [--language de --locale-dir /usr/share/locale]
 """
 import argparse
-import contextlib
-import filecmp
 import os
 import shutil
 import signal
@@ -35,7 +33,8 @@ import time
 
 import pyatspi
 
-from e2e_support import TIMEOUT, accessible_name, dump, find, press, role, start_display, stop, type_into, wait_for, walk
+from e2e_support import (LOCALES, TIMEOUT, Catalogue, accessible_name, dump, find, in_language, locale_generated, press,
+                          role, start_display, stop, type_into, wait_for, walk, writable)
 
 ARTIST = "Ann Example"
 PAGE = "Tagrove Free"
@@ -44,7 +43,6 @@ PAGE = "Tagrove Free"
 # (Model, Artist, Derived From) and the families' tabs (Exif, Xmp) are the same in every language.
 TEXTS = {
     "en": {
-        "locale": "C.UTF-8",
         # Our entries in the order of the shell's menu table (the file managers must not sort them).
         "menu": ["Export Exif/Iptc Info", "Import Exif/Iptc Info", "Clear Exif/Iptc/Xmp Info"],
         "summary": "Summary", "camera": "Camera", "exposure": "Exposure", "location": "Location",
@@ -56,7 +54,6 @@ TEXTS = {
         "read only": "The metadata of {} can be read but not edited: ",
     },
     "de": {
-        "locale": "de_DE.UTF-8",
         "menu": ["Exif/Iptc-Info exportieren", "Exif/Iptc-Info importieren", "Exif/Iptc/Xmp-Info entfernen"],
         "summary": "\u00dcbersicht", "camera": "Kamera", "exposure": "Belichtung", "location": "Ort",
         "filter": "Filter", "families": "Metadatenfamilien", "copy all": "Alles kopieren", "map": "Auf Karte zeigen",
@@ -215,49 +212,6 @@ def find_text(root, prefix):
     return None
 
 
-class Catalogue:
-    """The build's catalogue of a language where the modules read the installed ones, for the run: put
-    there in one step unless a catalogue is there already, and taken away afterwards only while the file
-    there is still the one put there."""
-
-    def __init__(self, cli, language, locale_dir):
-        self.source = os.path.join(os.path.dirname(cli), "locale", language, "LC_MESSAGES", "tagrove.mo")
-        self.target = os.path.join(locale_dir, language, "LC_MESSAGES", "tagrove.mo")
-        self.placed = None
-        self.created = []
-
-    def place(self):
-        if os.path.exists(self.target):
-            if not filecmp.cmp(self.source, self.target, shallow=False):
-                print(f"note: {self.target} is not this build's catalogue; the page shows its texts")
-            return
-        folder = os.path.dirname(self.target)
-        missing = []
-        while not os.path.isdir(folder):
-            missing.append(folder)
-            folder = os.path.dirname(folder)
-        for folder in reversed(missing):
-            os.mkdir(folder)
-            self.created.append(folder)
-        staged = f"{self.target}.e2e-{os.getpid()}"
-        shutil.copyfile(self.source, staged)
-        try:
-            # A link, unlike a rename, never replaces a catalogue that came meanwhile.
-            os.link(staged, self.target)
-            self.placed = os.stat(self.target).st_ino
-        except FileExistsError:
-            pass
-        finally:
-            os.remove(staged)
-
-    def remove(self):
-        if self.placed is not None and os.path.exists(self.target) and os.stat(self.target).st_ino == self.placed:
-            os.remove(self.target)
-        for folder in reversed(self.created):
-            with contextlib.suppress(OSError):  # another run may have put something there
-                os.rmdir(folder)
-
-
 class Run:
     def __init__(self, manager, module, extension_dir, cli, desktop, samples, shots, language):
         self.manager, self.shots = manager, shots
@@ -294,9 +248,8 @@ class Run:
         self.config = os.path.join(home, ".config")
         self.opened = os.path.join(self.work, "opened-addresses")
         self.install_browser(os.path.join(home, ".local/share"))
-        self.env = {name: value for name, value in os.environ.items()
-                    if name not in ("LC_ALL", "LC_MESSAGES", "LANGUAGE")}
-        self.env.update(LANG=self.texts["locale"], HOME=home, XDG_CONFIG_HOME=self.config,
+        self.env = in_language(os.environ, language)
+        self.env.update(HOME=home, XDG_CONFIG_HOME=self.config,
                         XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                         TAGROVE_CLI=cli, TAGROVE_DESKTOP=desktop, GTK_A11Y="atspi",
                         NO_AT_BRIDGE="0",
@@ -622,13 +575,6 @@ def check_nested(run, app):
     print(f"ok: {run.manager}'s page shows the nested XMP items")
 
 
-def writable(folder):
-    """Whether folder can be written, or made where it is missing."""
-    while not os.path.isdir(folder):
-        folder = os.path.dirname(folder)
-    return os.access(folder, os.W_OK)
-
-
 def main():
     parser = argparse.ArgumentParser()
     for name in ("manager", "module", "extension_dir", "cli", "desktop", "samples", "shots"):
@@ -642,9 +588,8 @@ def main():
         return 77
     catalogue = None
     if args.language != "en":
-        if TEXTS[args.language]["locale"].replace("UTF-8", "utf8") not in subprocess.run(
-                ["locale", "-a"], capture_output=True, text=True).stdout.split():
-            print(f"skipped: the locale {TEXTS[args.language]['locale']} is not generated (tools/install-deps.sh makes it)")
+        if not locale_generated(args.language):
+            print(f"skipped: the locale {LOCALES[args.language]} is not generated (tools/install-deps.sh makes it)")
             return 77
         if not writable(args.locale_dir):
             print(f"skipped: {args.locale_dir} cannot be written, so the module cannot read the build's catalogue")

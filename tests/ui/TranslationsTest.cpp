@@ -142,6 +142,9 @@ private slots:
         const QStringList gps = LabelTexts(tabs->widget(1));
         for (const char* label : {"&Breitengrad", "&Längengrad", "&Höhe", "GPS-&Uhrzeit"})
             QVERIFY2(gps.contains(QString::fromUtf8(label)), label);
+        const QStringList description = LabelTexts(tabs->widget(2));
+        for (const char* label : {"&Titel", "&Stichwörter", "&Urheber", "Bundes&land/Kanton", "Be&wertung"})
+            QVERIFY2(description.contains(QString::fromUtf8(label)), label);
         QVERIFY(FindNamed<QToolButton>(tabs->widget(0), QStringLiteral("Aufnahmedatum bearbeiten")));
         QVERIFY(FindNamed<QToolButton>(tabs->widget(0), QStringLiteral("Kameramodell zurücksetzen")));
         auto* buttons = editor.findChild<QDialogButtonBox*>();
@@ -149,6 +152,8 @@ private slots:
         QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Abbrechen"));
         tabs->setCurrentIndex(1);
         SaveScreenshot(editor, "editor-de-gps");
+        tabs->setCurrentIndex(2);
+        SaveScreenshot(editor, "editor-de-description");
     }
 
     void everyPageOfTheEditorHasEachShortcutLetterOnce()
