@@ -92,7 +92,8 @@ ImageResult ExportImage(const std::string& file, ExchangeFormat format)
         return ImageResult::Failed;
     }
     for (const std::string& tag : flattenedTags)
-        ReportError(target, Substitute(Translate("%1: line breaks written as spaces (CSV cannot hold them; XML can)"), {tag}));
+        ReportError(target,
+                    Substitute(Translate("%1: line breaks written as spaces (CSV cannot hold them; XML can)"), {tag}));
     std::fprintf(ImageOut(), "%s\n", target.c_str());
     return ImageResult::Done;
 }

@@ -87,7 +87,8 @@ std::optional<std::string> Unreadable(std::span<const uint8_t> file, const TavHe
 {
     const TavItemLocation* location = meta.Location(id);
     if (const std::string& encoding = meta.Info(id)->contentEncoding; !encoding.empty() && encoding != kDeflate)
-        return Substitute(Translate("the %1 item is compressed as \"%2\", which this program cannot read"), {NameOf(kind), encoding});
+        return Substitute(Translate("the %1 item is compressed as \"%2\", which this program cannot read"),
+                          {NameOf(kind), encoding});
     if (Contains(meta.itemsWithProperties, id))
         return Substitute(Translate("the %1 item has properties, which may change how its data reads"), {NameOf(kind)});
     if (!location || !ItemRanges(file, meta, *location))
@@ -209,7 +210,8 @@ public:
         }
         const std::vector<uint32_t>& items = candidates.Read();
         if (items.size() > 1)
-            return Refuse(reason, Substitute(Translate("the file has more than one %1 item for its picture"), {NameOf(kind)}));
+            return Refuse(reason,
+                          Substitute(Translate("the file has more than one %1 item for its picture"), {NameOf(kind)}));
         if (items.empty())
             return Add(kind, DataOf(kind, {}, content), reason);
         const std::optional<Bytes> old = ItemContent(m_file, m_meta, items.front(), kind, reason);
@@ -298,7 +300,8 @@ private:
             });
         };
         if (!std::all_of(ranges->begin(), ranges->end(), held)) {
-            Refuse(reason, Substitute(Translate("the %1 item's data lies outside the boxes that hold data"), {NameOf(kind)}));
+            Refuse(reason,
+                   Substitute(Translate("the %1 item's data lies outside the boxes that hold data"), {NameOf(kind)}));
             return std::nullopt;
         }
         return ranges;
@@ -575,9 +578,9 @@ private:
             return true;
         for (const TavBox& box : m_top) {
             if (std::find(std::begin(kMovableBoxes), std::end(kMovableBoxes), box.type) == std::end(kMovableBoxes))
-                return Refuse(reason, Substitute(Translate("the file has a '%1' box, which may point at data that a larger or "
-                                                                "smaller meta box moves"),
-                                                      {BoxName(box.type)}));
+                return Refuse(reason, Substitute(Translate("the file has a '%1' box, which may point at data that a "
+                                                           "larger or smaller meta box moves"),
+                                                 {BoxName(box.type)}));
         }
         return true;
     }

@@ -17,7 +17,8 @@ QString Filled(const char* pattern, const QString& argument)
 
 QString TooLarge()
 {
-    return Filled(TAVLib::Translate("its metadata is larger than %s MB"), QString::number(MetadataReader::OutputLimit >> 20));
+    return Filled(TAVLib::Translate("its metadata is larger than %s MB"),
+                  QString::number(MetadataReader::OutputLimit >> 20));
 }
 
 // Appends what fits under the limit; false when the chunk did not fit.
@@ -49,7 +50,9 @@ MetadataReader::MetadataReader(QString program, QObject* parent) : QObject(paren
     m_timer.setSingleShot(true);
     m_timer.setInterval(TimeLimitMs);
     connect(&m_timer, &QTimer::timeout, this,
-            [this] { Fail(Filled(TAVLib::Translate("reading timed out after %s seconds"), QString::number(TimeLimitMs / 1000))); });
+            [this] {
+                Fail(Filled(TAVLib::Translate("reading timed out after %s seconds"), QString::number(TimeLimitMs / 1000)));
+            });
 }
 
 MetadataReader::~MetadataReader() { Stop(); }

@@ -29,7 +29,7 @@ from e2e_support import TIMEOUT, Catalogue, in_language, start_display, stop, wa
 
 MIME = "image/jpeg"
 # KDE's title of the Properties dialog in each language of the runs.
-DIALOG_TITLES = {"en": "Properties for {}", "de": "Eigenschaften f\u00fcr {}"}
+DIALOG_TITLES = {"en": "Properties for {}", "de": "Eigenschaften für {}"}
 # Dolphin and KDE start slowly on a busy machine: its waits get longer than the other tests'.
 DOLPHIN_TIMEOUT = 90
 VIEWER_ENTRY = """[Desktop Entry]

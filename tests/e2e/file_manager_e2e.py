@@ -55,18 +55,18 @@ TEXTS = {
     },
     "de": {
         "menu": ["Exif/Iptc-Info exportieren", "Exif/Iptc-Info importieren", "Exif/Iptc/Xmp-Info entfernen"],
-        "summary": "\u00dcbersicht", "camera": "Kamera", "exposure": "Belichtung", "location": "Ort",
+        "summary": "Übersicht", "camera": "Kamera", "exposure": "Belichtung", "location": "Ort",
         "filter": "Filter", "families": "Metadatenfamilien", "copy all": "Alles kopieren", "map": "Auf Karte zeigen",
         "edit": "Exif/Iptc bearbeiten", "editor": "Eigenschaften bearbeiten", "artist field": "Urheber",
         "unreadable": "Die Metadaten von {} konnten nicht gelesen werden: ",
-        "damaged": "die Datei ist besch\u00e4digt oder entspricht nicht ihrem Format",
-        "read only": "Die Metadaten von {} k\u00f6nnen gelesen, aber nicht bearbeitet werden: ",
+        "damaged": "die Datei ist beschädigt oder entspricht nicht ihrem Format",
+        "read only": "Die Metadaten von {} können gelesen, aber nicht bearbeitet werden: ",
     },
 }
 # The file managers' own words, in every language their catalogues here have: Nemo's are English
 # whatever the language (the system has no German ones of Nemo's).
 PROPERTIES = ("Properties", "Eigenschaften")
-CLOSE = ("Close", "Schlie\u00dfen")
+CLOSE = ("Close", "Schließen")
 MENU_ROLES = ("menu", "menu item")
 
 # The role of a file in each file manager's view on the accessibility bus.

@@ -103,14 +103,16 @@ private slots:
         // Labels, units, hemispheres and numbers in German; the camera's name as the photo has it.
         QCOMPARE(ShownRows(model),
                  (QStringList{QStringLiteral("Kamera: NIKON COOLPIX P6000"),
-                              QString::fromUtf8("Belichtung: 1/75 s · f/5,9 · ISO 64 · 24 mm (entspricht 112 mm Kleinbild)"),
+                              QString::fromUtf8(
+                                  "Belichtung: 1/75 s · f/5,9 · ISO 64 · 24 mm (entspricht 112 mm Kleinbild)"),
                               QStringLiteral("Aufgenommen: 22.10.2008 16:28:39"),
                               QString::fromUtf8("Abmessungen: 640 × 480 (0,31 MP)"),
                               QString::fromUtf8("Ort: 43,467448° N, 11,885127° O")}));
         auto* map = sheet.findChild<QPushButton*>(QStringLiteral("showOnMap"));
         QCOMPARE(map->text(), QStringLiteral("Auf &Karte zeigen"));
         QCOMPARE(map->accessibleName(), QStringLiteral("Auf Karte zeigen"));
-        QCOMPARE(sheet.findChild<QPushButton*>(QStringLiteral("editMetadata"))->text(), QStringLiteral("Exif/Iptc &bearbeiten"));
+        QCOMPARE(sheet.findChild<QPushButton*>(QStringLiteral("editMetadata"))->text(),
+                 QStringLiteral("Exif/Iptc &bearbeiten"));
         auto* filter = sheet.findChild<QLineEdit*>(QStringLiteral("filter"));
         QCOMPARE(filter->placeholderText(), QStringLiteral("Nach Name oder Wert filtern"));
         QStringList copyMenu;
