@@ -3,6 +3,7 @@
 #include "cli/ImageSession.h"
 
 #include "core/TavTextUtil.h"
+#include "core/TavTranslate.h"
 #include "core/TavVarDate.h"
 #include "image/TavComposites.h"
 #include "registry/TagsRegistry.h"
@@ -43,6 +44,17 @@ struct Edits {
     std::vector<CompositeEdit> composites;
 };
 
+void ReportInvalidValue(const std::string& file, const Assignment& a)
+{
+    ReportError(file, Substitute(Translate("%1: '%2' is not a valid value for this tag"), {a.path, a.text}));
+}
+
+int ClearUsage()
+{
+    std::fputs(Translate("usage: tagrove clear [BATCH OPTIONS] IMAGE...\n"), stderr);
+    return 2;
+}
+
 bool ParseAssignments(Arguments args, std::vector<Assignment>& assignments)
 {
     for (std::string_view arg : args) {
@@ -50,7 +62,7 @@ bool ParseAssignments(Arguments args, std::vector<Assignment>& assignments)
         const bool append = equals != std::string_view::npos && equals > 0 && arg[equals - 1] == '+';
         const size_t pathEnd = append ? equals - 1 : equals;
         if (equals == std::string_view::npos || pathEnd == 0) {
-            std::fprintf(stderr, "tagrove: '%.*s' is not PATH=TEXT or PATH+=TEXT\n", int(arg.size()), arg.data());
+            std::fprintf(stderr, Translate("tagrove: '%.*s' is not PATH=TEXT or PATH+=TEXT\n"), int(arg.size()), arg.data());
             return false;
         }
         assignments.push_back({std::string(arg.substr(0, pathEnd)), std::string(arg.substr(equals + 1)), append});
@@ -71,7 +83,7 @@ std::string TextProblem(const CTagsRegNodeTag& tag, std::string_view text)
 bool Add(const CTagsRegNodeTag& tag, const std::string& file, const Assignment& a, std::vector<Addition>& additions)
 {
     if (!(tag.GetFlags() & TagRepeatable)) {
-        ReportError(file, a.path + ": only repeatable IPTC datasets take +=");
+        ReportError(file, Substitute(Translate("%1: only repeatable IPTC datasets take +="), {a.path}));
         return false;
     }
     if (const std::string problem = TextProblem(tag, a.text); !problem.empty()) {
@@ -80,7 +92,7 @@ bool Add(const CTagsRegNodeTag& tag, const std::string& file, const Assignment& 
     }
     CTavVarPtr value;
     if (!tag.CreateValueFromText(value, a.text)) {
-        ReportError(file, a.path + ": '" + a.text + "' is not a valid value for this tag");
+        ReportInvalidValue(file, a);
         return false;
     }
     additions.push_back({CTagsRegistryServer::GetNodeTagId(&tag), value});
@@ -93,9 +105,9 @@ const char* MissingBase(const CTavVar& value, const CTavVar* held)
 {
     if (IsClass(&value, CTavVarExifDateTime::ClassInfo) &&
         static_cast<const CTavVarExifDateTime&>(value).GetMode() != '=' && !IsClass(held, CTavVarExifDateTime::ClassInfo))
-        return "the image holds no date to shift";
+        return Translate("the image holds no date to shift");
     if (IsClass(&value, CTavVarIptcTime::ClassInfo) && !value.IsValid() && !IsClass(held, CTavVarIptcTime::ClassInfo))
-        return "the image stores no time zone for this time, and a typed time has none";
+        return Translate("the image stores no time zone for this time, and a typed time has none");
     return nullptr;
 }
 
@@ -103,7 +115,7 @@ bool CheckComposite(const TavMwgComposite& composite, const std::string& file, c
 {
     std::string error;
     if (a.append && composite.kind != TavMwgKind::List) {
-        ReportError(file, a.path + ": only lists take +=");
+        ReportError(file, Substitute(Translate("%1: only lists take +="), {a.path}));
         return false;
     }
     if (!CheckCompositeItems(composite, a.append ? std::vector<std::string>{a.text} : CompositeItems(composite, a.text),
@@ -142,11 +154,11 @@ bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std
     std::vector<Addition>& additions = edits.additions;
     const CTagsRegNodeTag* tag = registry.FindTagNode(a.path);
     if (!tag) {
-        ReportError(file, a.path + ": no such tag");
+        ReportError(file, Substitute(Translate("%1: no such tag"), {a.path}));
         return false;
     }
     if (tag->GetFlags() & (TagReadOnly | TagInternal)) {
-        ReportError(file, a.path + ": this tag cannot be written");
+        ReportError(file, Substitute(Translate("%1: this tag cannot be written"), {a.path}));
         return false;
     }
     if (a.append)
@@ -159,7 +171,7 @@ bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std
     const CTavVarPtr held = working.GetValue(id);
     const bool applied = a.text.empty() ? working.SetValue(id, {}) : working.SetValueFromText(id, a.text);
     if (!applied) {
-        ReportError(file, a.path + ": '" + a.text + "' is not a valid value for this tag");
+        ReportInvalidValue(file, a);
         return false;
     }
     const CTavVarPtr value = working.GetValue(id);
@@ -186,7 +198,7 @@ ImageResult SetTags(const CTagsRegistryServer& registry, const std::string& file
     for (const Assignment& assignment : assignments)
         allApplied = Apply(registry, working, file, assignment, edits) && allApplied;
     if (!allApplied) {
-        ReportError(file, "nothing was written");
+        ReportError(file, Translate("nothing was written"));
         return ImageResult::Failed;
     }
     image->GetMetadata()->MergeChanged(working);
@@ -229,8 +241,8 @@ int RunSet(Arguments args)
     std::vector<Assignment> assignments;
     if (!TakeLeadingBatchOptions(args, batch) || !SplitSetArguments(args, batch, pairs) ||
         !ParseAssignments(pairs, assignments) || (batch.images.empty() && batch.filesFrom.empty())) {
-        std::fputs("usage: tagrove set [BATCH OPTIONS] IMAGE PATH=TEXT|PATH+=TEXT...\n"
-                   "       tagrove set [BATCH OPTIONS] PATH=TEXT|PATH+=TEXT... -- IMAGE...\n",
+        std::fputs(Translate("usage: tagrove set [BATCH OPTIONS] IMAGE PATH=TEXT|PATH+=TEXT...\n"
+                             "       tagrove set [BATCH OPTIONS] PATH=TEXT|PATH+=TEXT... -- IMAGE...\n"),
                    stderr);
         return 2;
     }
@@ -242,14 +254,12 @@ int RunClear(Arguments args)
     BatchOptions batch;
     batch.replacesImages = true;
     if (!TakeLeadingBatchOptions(args, batch)) {
-        std::fputs("usage: tagrove clear [BATCH OPTIONS] IMAGE...\n", stderr);
-        return 2;
+        return ClearUsage();
     }
     args = SkipEndOfOptions(args);
     batch.images.assign(args.begin(), args.end());
     if (batch.images.empty() && batch.filesFrom.empty()) {
-        std::fputs("usage: tagrove clear [BATCH OPTIONS] IMAGE...\n", stderr);
-        return 2;
+        return ClearUsage();
     }
     return RunOnImages(batch, [&](const std::string& file) {
         CTavFileLock editLock;

@@ -2,6 +2,8 @@
 #include "cli/Commands.h"
 #include "cli/ImageSession.h"
 
+#include "core/TavTextUtil.h"
+#include "core/TavTranslate.h"
 #include "exchange/ImportReport.h"
 
 #include <cerrno>
@@ -38,16 +40,26 @@ std::string ExchangePath(const std::string& imagePath, ExchangeFormat format)
 void PrintImportReport(const std::string& file, const TavImportReport& report)
 {
     for (const TavSkippedRecord& skipped : report.skipped)
-        std::fprintf(ImageErr(), "tagrove: %s: skipped %s: %s\n", file.c_str(), skipped.path.c_str(),
+        std::fprintf(ImageErr(), Translate("tagrove: %s: skipped %s: %s\n"), file.c_str(), skipped.path.c_str(),
                      skipped.reason.c_str());
     for (const std::string& warning : report.warnings)
         std::fprintf(ImageErr(), "tagrove: %s: %s\n", file.c_str(), warning.c_str());
     for (const TavReplacedRecords& replaced : report.replaced)
-        std::fprintf(ImageErr(), "tagrove: %s: %s holds one value: %d earlier records replaced by the last\n",
+        std::fprintf(ImageErr(), Translate("tagrove: %s: %s holds one value: %d earlier records replaced by the last\n"),
                      file.c_str(), replaced.path.c_str(), replaced.earlierRecords);
-    std::fprintf(ImageErr(), "tagrove: %s: %d records applied, %d unchanged, %d skipped, %d entries removed\n",
+    std::fprintf(ImageErr(), Translate("tagrove: %s: %d records applied, %d unchanged, %d skipped, %d entries removed\n"),
                  file.c_str(), report.applied, report.unchanged, static_cast<int>(report.skipped.size()),
                  report.removed);
+}
+
+// Why the file is no exchange file of the format, with the reader's reason where it gave one.
+std::string UnreadableText(ExchangeFormat format, const std::string& reason)
+{
+    if (format == ExchangeFormat::Xml)
+        return reason.empty() ? Translate("cannot be read as an XML exchange file")
+                              : Substitute(Translate("cannot be read as an XML exchange file: %1"), {reason});
+    return reason.empty() ? Translate("cannot be read as a CSV exchange file")
+                          : Substitute(Translate("cannot be read as a CSV exchange file: %1"), {reason});
 }
 
 // The format option first, then the batch options; the rest are files. False on a bad option.
@@ -80,7 +92,8 @@ ImageResult ExportImage(const std::string& file, ExchangeFormat format)
         return ImageResult::Failed;
     }
     for (const std::string& tag : flattenedTags)
-        ReportError(target, tag + ": line breaks written as spaces (CSV cannot hold them; XML can)");
+        ReportError(target,
+                    Substitute(Translate("%1: line breaks written as spaces (CSV cannot hold them; XML can)"), {tag}));
     std::fprintf(ImageOut(), "%s\n", target.c_str());
     return ImageResult::Done;
 }
@@ -100,23 +113,20 @@ ImageResult ImportInto(const std::string& file, const std::string& exchangeFile,
                                  ? image->ImportXml(exchangeFile, &understood, &report, !derivedName)
                                  : image->ImportCsv(exchangeFile, &understood, &report, !derivedName);
     if (result == ResultFromErrno(ELOOP)) {
-        ReportError(exchangeFile, "is a symbolic link; an image's own exchange file must be a regular file, so "
-                                  "nothing was imported");
+        ReportError(exchangeFile, Translate("is a symbolic link; an image's own exchange file must be a regular file, "
+                                            "so nothing was imported"));
         return ImageResult::Failed;
     }
     if (result == TAV_E_EXCHANGE_TOOLARGE) {
-        ReportError(exchangeFile, std::string(GetResultMessage(result)) + "; nothing was imported");
+        ReportError(exchangeFile, Substitute(Translate("%1; nothing was imported"), {GetResultMessage(result)}));
         return ImageResult::Failed;
     }
     if (!understood) {
-        const std::string reason = report.unreadable.empty() ? std::string() : ": " + report.unreadable;
-        ReportError(exchangeFile, (format == ExchangeFormat::Xml ? "cannot be read as an XML exchange file"
-                                                                 : "cannot be read as a CSV exchange file") +
-                                      reason);
+        ReportError(exchangeFile, UnreadableText(format, report.unreadable));
         return ImageResult::Failed;
     }
     if (report.Records() == 0) {
-        ReportError(exchangeFile, "nothing to import; the image was not changed");
+        ReportError(exchangeFile, Translate("nothing to import; the image was not changed"));
         return report.exportHeader ? ImageResult::Unchanged : ImageResult::Failed;
     }
     PrintImportReport(exchangeFile, report);
@@ -135,7 +145,7 @@ int RunExport(Arguments args)
     const bool parsed = ParseExchangeArguments(args, format, batch);
     batch.images.assign(args.begin(), args.end());
     if (!parsed || (batch.images.empty() && batch.filesFrom.empty())) {
-        std::fputs("usage: tagrove export --xml|--csv [BATCH OPTIONS] IMAGE...\n", stderr);
+        std::fputs(Translate("usage: tagrove export --xml|--csv [BATCH OPTIONS] IMAGE...\n"), stderr);
         return 2;
     }
     return RunOnImages(batch, [&](const std::string& file) { return ExportImage(file, format); });
@@ -155,8 +165,8 @@ int RunImport(Arguments args)
     }
     batch.images.assign(args.begin(), args.end());
     if (!parsed || (batch.images.empty() && batch.filesFrom.empty())) {
-        std::fputs("usage: tagrove import --xml|--csv [BATCH OPTIONS] FILE IMAGE...\n"
-                   "       tagrove import --xml|--csv --each [BATCH OPTIONS] IMAGE...\n",
+        std::fputs(Translate("usage: tagrove import --xml|--csv [BATCH OPTIONS] FILE IMAGE...\n"
+                             "       tagrove import --xml|--csv --each [BATCH OPTIONS] IMAGE...\n"),
                    stderr);
         return 2;
     }

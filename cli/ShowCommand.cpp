@@ -290,12 +290,12 @@ bool ParseShowOptions(Arguments args, ShowOptions& options)
         } else if (args[i] == "--family" && i + 1 < args.size()) {
             options.family = FamilyByName(args[++i]);
             if (!options.family) {
-                std::fprintf(stderr, "tagrove: unknown family '%.*s' (Summary, File, Exif, Iptc or Xmp)\n",
+                std::fprintf(stderr, Translate("tagrove: unknown family '%.*s' (Summary, File, Exif, Iptc or Xmp)\n"),
                              int(args[i].size()), args[i].data());
                 return false;
             }
         } else if (args[i].starts_with("--")) {
-            std::fprintf(stderr, "tagrove: unknown option '%.*s'\n", int(args[i].size()), args[i].data());
+            std::fprintf(stderr, Translate("tagrove: unknown option '%.*s'\n"), int(args[i].size()), args[i].data());
             return false;
         } else {
             options.batch.images.emplace_back(args[i]);
@@ -330,8 +330,8 @@ int RunShow(Arguments args)
 {
     ShowOptions options;
     if (!ParseShowOptions(args, options)) {
-        std::fputs("usage: tagrove show [--tsv|--json] [--family Summary|File|Exif|Iptc|Xmp] [--mwg] [BATCH OPTIONS] "
-                   "IMAGE...\n",
+        std::fputs(Translate("usage: tagrove show [--tsv|--json] [--family Summary|File|Exif|Iptc|Xmp] [--mwg] "
+                             "[BATCH OPTIONS] IMAGE...\n"),
                    stderr);
         return 2;
     }

@@ -84,7 +84,7 @@ std::string FormatGrouped(uint64_t value, const TavNumberSymbols& symbols)
 
 std::string FormatByteSize(uint64_t bytes, const TavNumberSymbols& symbols)
 {
-    const std::string exact = FormatGrouped(bytes, symbols) + " " + Translate(bytes == 1 ? "byte" : "bytes");
+    const std::string exact = FormatGrouped(bytes, symbols) + " " + (bytes == 1 ? Translate("byte") : Translate("bytes"));
     constexpr std::array<const char*, 3> kUnits = {"kB", "MB", "GB"};
     double size = static_cast<double>(bytes);
     size_t unit = 0;

@@ -23,9 +23,6 @@ struct PropertiesArguments {
     QString tab;
 };
 
-constexpr auto Usage =
-    "usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] [--tab FAMILY] [--] IMAGE\n";
-
 QString* OptionValue(PropertiesArguments& parsed, const QString& option)
 {
     if (option == QLatin1String("--screenshot"))
@@ -61,7 +58,7 @@ void SaveAndQuit(QWidget& window, const QString& out)
 {
     const bool saved = window.grab().save(out, "PNG");
     if (!saved)
-        std::fprintf(stderr, "tagrove-desktop: cannot write %s\n", qPrintable(out));
+        std::fputs(qPrintable(QObject::tr("tagrove-desktop: cannot write %1\n").arg(out)), stderr);
     QApplication::exit(saved ? 0 : 1);
 }
 
@@ -69,7 +66,7 @@ void SaveAndQuit(QWidget& window, const QString& out)
 void ShowEditorForScreenshot(CPropertiesSheet& sheet, const QString& out)
 {
     if (!sheet.Page().PrepareWorkingCopy()) {
-        std::fputs("tagrove-desktop: the image has no metadata to edit\n", stderr);
+        std::fputs(qPrintable(QObject::tr("tagrove-desktop: the image has no metadata to edit\n")), stderr);
         QApplication::exit(1);
         return;
     }
@@ -84,13 +81,15 @@ int RunProperties(std::span<const std::string> args)
 {
     PropertiesArguments parsed;
     if (!ParseArguments(args, parsed)) {
-        std::fputs(Usage, stderr);
+        std::fputs(qPrintable(QObject::tr("usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor "
+                                          "OUT.png] [--tab FAMILY] [--] IMAGE\n")),
+                   stderr);
         return 2;
     }
     CPropertiesSheet sheet(parsed.image, ViewerSettingsFrom(ReadDesktopSettings()));
     QObject::connect(&sheet.Page(), &CMainDlg::FamilyChosen, [](const QString& family) { WriteChosenFamily(family); });
     if (!parsed.tab.isEmpty() && !sheet.Page().SelectFamilyTab(parsed.tab)) {
-        std::fprintf(stderr, "tagrove-desktop: %s has no %s tab\n", qPrintable(parsed.image), qPrintable(parsed.tab));
+        std::fputs(qPrintable(QObject::tr("tagrove-desktop: %1 has no %2 tab\n").arg(parsed.image, parsed.tab)), stderr);
         return 1;
     }
     if (!parsed.screenshot.isEmpty())

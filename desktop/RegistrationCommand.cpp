@@ -1,12 +1,11 @@
 #include "desktop/RegistrationCommand.h"
 
-#include "BuildInfo.h"
 #include "core/TavTranslate.h"
 #include "desktop/Registration.h"
+#include "desktop/Translations.h"
 
 #include <QFileInfo>
 
-#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -14,14 +13,6 @@
 namespace {
 
 using TAVLib::Translate;
-
-// Registration runs without Qt's application, which would have taken the user's language: its
-// messages, and the menus it writes, are in that language too.
-void UseUsersLanguage()
-{
-    std::setlocale(LC_MESSAGES, "");
-    TAVLib::BindTranslations(InstalledLocaleFolder);
-}
 
 // No options, or --system for all users.
 std::optional<RegistrationFolders> ParseScope(std::span<const std::string> args, const char* command)

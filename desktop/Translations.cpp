@@ -12,6 +12,8 @@
 #include <QTranslator>
 #include <QtEndian>
 
+#include <clocale>
+
 namespace {
 
 // tr() of every class of ours reads the one catalogue that the command line's texts are in too.
@@ -81,6 +83,12 @@ CMessageCatalogue::CMessageCatalogue(const QString& path)
 QString CMessageCatalogue::Find(const QByteArray& english) const
 {
     return QString::fromUtf8(m_texts.value(english));
+}
+
+void UseUsersLanguage()
+{
+    std::setlocale(LC_MESSAGES, "");
+    TAVLib::BindTranslations(InstalledLocaleFolder);
 }
 
 std::vector<std::pair<QString, CMessageCatalogue>> AvailableCatalogues()

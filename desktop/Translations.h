@@ -12,6 +12,9 @@
 class QCoreApplication;
 
 void InstallTranslations(QCoreApplication& app);
+// For the commands that run without Qt's application, which would have taken the user's language:
+// their messages are in that language too.
+void UseUsersLanguage();
 
 // One language's catalogue read from its file, for texts written in every language at once (desktop
 // entries' Name[LANG]), whatever the language of the process.

@@ -1,5 +1,6 @@
 // tagrove-desktop: the Properties window and the file managers' commands, in a process of their own.
 #include "BuildInfo.h"
+#include "core/TavTranslate.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/EditCommand.h"
 #include "desktop/InvokeCommand.h"
@@ -20,20 +21,25 @@
 
 namespace {
 
-constexpr auto Usage = "usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] "
-                       "[--tab FAMILY] [--] IMAGE\n"
-                       "       tagrove-desktop edit [--] IMAGE\n"
-                       "       tagrove-desktop invoke export-xml|export-csv|import-xml|import-csv|clear [--] FILE...\n"
-                       "       tagrove-desktop register|unregister [--system]\n"
-                       "       tagrove-desktop --help | --version\n";
+const char* Usage()
+{
+    return TAVLib::Translate("usage: tagrove-desktop properties [--screenshot OUT.png | --screenshot-editor OUT.png] "
+                             "[--tab FAMILY] [--] IMAGE\n"
+                             "       tagrove-desktop edit [--] IMAGE\n"
+                             "       tagrove-desktop invoke export-xml|export-csv|import-xml|import-csv|clear [--] FILE...\n"
+                             "       tagrove-desktop register|unregister [--system]\n"
+                             "       tagrove-desktop --help | --version\n");
+}
 
 // The usage, and where Help finds its page for this user, so that a missing page shows without a window.
 int PrintHelp()
 {
-    std::fputs(Usage, stdout);
+    UseUsersLanguage();
+    std::fputs(Usage(), stdout);
     const QString page = QDir(HelpFolder(ReadDesktopSettings())).filePath(QStringLiteral("TagroveFree.html"));
-    std::printf("\nhelp page: %s%s\n", page.toLocal8Bit().constData(),
-                QFileInfo(page).isFile() ? "" : " (not found)");
+    std::printf(QFileInfo(page).isFile() ? TAVLib::Translate("\nhelp page: %s\n")
+                                         : TAVLib::Translate("\nhelp page: %s (not found)\n"),
+                page.toLocal8Bit().constData());
     return 0;
 }
 
@@ -71,6 +77,6 @@ int main(int argc, char* argv[])
         return RunProperties(rest);
     if (command == "edit")
         return RunEdit(rest);
-    std::fputs(Usage, stderr);
+    std::fputs(Usage(), stderr);
     return 2;
 }

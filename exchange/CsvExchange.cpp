@@ -153,11 +153,11 @@ void ApplyLine(CTavOccurrenceImport& import, const CsvPair& pair, TavImportRepor
 {
     const CTagsRegNodeTag* tag = FindImportedTag(pair.path);
     if (IsUnlistedXmp(pair.path, tag))
-        report.skipped.push_back({std::string(pair.path), kSkipUnlistedXmp});
+        report.skipped.push_back(SkippedRecord(pair.path, kSkipUnlistedXmp));
     else if (!tag)
-        report.skipped.push_back({std::string(pair.path), kSkipUnknownTag});
+        report.skipped.push_back(SkippedRecord(pair.path, kSkipUnknownTag));
     else if (tag->GetFlags() & (TagReadOnly | TagInternal))
-        report.skipped.push_back({std::string(pair.path), kSkipReadOnly});
+        report.skipped.push_back(SkippedRecord(pair.path, kSkipReadOnly));
     else
         import.Apply(*tag, pair.value);
 }
@@ -200,7 +200,7 @@ bool ApplyCsvImport(CTavMetadata& metadata, std::string_view fileBytes, TavImpor
     report = report ? report : &ignored;
     // A text file holds no zero byte; this refuses images and UTF-16 files picked by mistake.
     if (fileBytes.find('\0') != std::string_view::npos) {
-        report->unreadable = "it holds zero bytes, so it is no text file";
+        report->unreadable = Translate("it holds zero bytes, so it is no text file");
         return false;
     }
     // Spreadsheets save UTF-8 text with one.

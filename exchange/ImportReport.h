@@ -1,14 +1,18 @@
 // What an import did with the records of an exchange file.
 #pragma once
 
+#include "core/TavTranslate.h"
+
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TAVLib {
 
 struct TavSkippedRecord {
     std::string path;
+    // In the user's language.
     std::string reason;
 };
 
@@ -40,13 +44,19 @@ struct TavImportReport {
     bool ChangesImage() const { return applied > 0 || removed > 0; }
 };
 
-inline constexpr const char* kSkipUnknownTag = "no such tag";
-inline constexpr const char* kSkipReadOnly = "read-only tag";
+inline constexpr const char* kSkipUnknownTag = ToTranslate("no such tag");
+inline constexpr const char* kSkipReadOnly = ToTranslate("read-only tag");
 // Exported under its own name, but only the listed XMP properties are written.
-inline constexpr const char* kSkipUnlistedXmp = "unlisted XMP property, not written back";
-inline constexpr const char* kSkipUnparsable = "not a valid value for this tag";
-inline constexpr const char* kSkipMalformed = "no valid type or count";
-inline constexpr const char* kSkipBadEscape = "a backslash in the escaped value starts neither \\\\ nor \\xHH";
-inline constexpr const char* kSkipTooLarge = "value too large to import (over 64 KB)";
+inline constexpr const char* kSkipUnlistedXmp = ToTranslate("unlisted XMP property, not written back");
+inline constexpr const char* kSkipUnparsable = ToTranslate("not a valid value for this tag");
+inline constexpr const char* kSkipMalformed = ToTranslate("no valid type or count");
+inline constexpr const char* kSkipBadEscape = ToTranslate("a backslash in the escaped value starts neither \\\\ nor \\xHH");
+inline constexpr const char* kSkipTooLarge = ToTranslate("value too large to import (over 64 KB)");
+
+// A record skipped for one of the reasons above.
+inline TavSkippedRecord SkippedRecord(std::string_view path, const char* reason)
+{
+    return {std::string(path), Translate(reason)};
+}
 
 } // namespace TAVLib

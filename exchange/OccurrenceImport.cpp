@@ -58,7 +58,7 @@ bool CTavOccurrenceImport::Refuses(const CTagsRegNodeTag& tag, std::string_view 
 {
     std::string reason;
     if (text.size() > kMaxExchangeValueSize)
-        reason = kSkipTooLarge;
+        reason = Translate(kSkipTooLarge);
     else if (reason = IptcLengthProblem(CTagsRegistryServer::GetNodeTagId(&tag), text); reason.empty() &&
              tag.GetType() == TavTypeXmpArray)
         reason = LanguageProblem(SplitListItems(text));
@@ -99,7 +99,7 @@ void CTavOccurrenceImport::Apply(const CTagsRegNodeTag& tag, std::string_view te
         return;
     CTavVarPtr value = m_target.ParseValue(id, entry ? entry->value.Get() : nullptr, text);
     if (!value) {
-        m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), kSkipUnparsable});
+        m_report.skipped.push_back(SkippedRecord(CTagsRegistryServer::GetNodePath(&tag), kSkipUnparsable));
         return;
     }
     ++m_report.applied;
@@ -111,7 +111,7 @@ void CTavOccurrenceImport::Skip(const CTagsRegNodeTag& tag, const char* reason)
     // Only a repeatable tag's record stands for an entry of its own.
     if (tag.GetFlags() & TagRepeatable)
         TakeNext(tag);
-    m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), reason});
+    m_report.skipped.push_back(SkippedRecord(CTagsRegistryServer::GetNodePath(&tag), reason));
 }
 
 // Each array's records in one go: the items of every record, in order, make the new array.

@@ -136,9 +136,9 @@ void ApplyRecord(CTavOccurrenceImport& import, const PropertyRecord& record, Tav
     const std::string_view path = record.path ? TrimWhiteSpace(record.path) : std::string_view();
     const CTagsRegNodeTag* tag = FindImportedTag(path);
     if (!tag)
-        report.skipped.push_back({std::string(path), kSkipUnknownTag});
+        report.skipped.push_back(SkippedRecord(path, kSkipUnknownTag));
     else if (tag->GetFlags() & (TagReadOnly | TagInternal))
-        report.skipped.push_back({std::string(path), kSkipReadOnly});
+        report.skipped.push_back(SkippedRecord(path, kSkipReadOnly));
     else if (!HasWellFormedTypeAndCount(record))
         import.Skip(*tag, kSkipMalformed);
     else if (!record.escaped)

@@ -1,5 +1,7 @@
 #include "image/ExivEngine.h"
 
+#include "core/TavTranslate.h"
+
 #include <atomic>
 #include <cctype>
 #include <mutex>
@@ -69,7 +71,7 @@ std::string EngineXmpComplaint(const std::string& packet)
     std::string complaint = std::move(g_complaint);
     while (!complaint.empty() && std::isspace(static_cast<unsigned char>(complaint.back())))
         complaint.pop_back();
-    return complaint.empty() ? "the engine's XMP parser refuses it" : complaint;
+    return complaint.empty() ? Translate("the engine's XMP parser refuses it") : complaint;
 }
 
 void SetEngineWarnings(bool enabled)

@@ -87,11 +87,12 @@ std::optional<std::string> Unreadable(std::span<const uint8_t> file, const TavHe
 {
     const TavItemLocation* location = meta.Location(id);
     if (const std::string& encoding = meta.Info(id)->contentEncoding; !encoding.empty() && encoding != kDeflate)
-        return "the " + NameOf(kind) + " item is compressed as \"" + encoding + "\", which this program cannot read";
+        return Substitute(Translate("the %1 item is compressed as \"%2\", which this program cannot read"),
+                          {NameOf(kind), encoding});
     if (Contains(meta.itemsWithProperties, id))
-        return "the " + NameOf(kind) + " item has properties, which may change how its data reads";
+        return Substitute(Translate("the %1 item has properties, which may change how its data reads"), {NameOf(kind)});
     if (!location || !ItemRanges(file, meta, *location))
-        return "the " + NameOf(kind) + " item's data is not all in the file";
+        return Substitute(Translate("the %1 item's data is not all in the file"), {NameOf(kind)});
     return std::nullopt;
 }
 
@@ -107,7 +108,7 @@ std::optional<Bytes> ItemContent(std::span<const uint8_t> file, const TavHeifMet
     if (data && IsCompressed(meta, id))
         data = Inflated(*data, kLargestInflatedItem);
     if (!data)
-        Refuse(reason, "the " + NameOf(kind) + " item's compressed data does not uncompress");
+        Refuse(reason, Substitute(Translate("the %1 item's compressed data does not uncompress"), {NameOf(kind)}));
     return data;
 }
 
@@ -209,7 +210,8 @@ public:
         }
         const std::vector<uint32_t>& items = candidates.Read();
         if (items.size() > 1)
-            return Refuse(reason, "the file has more than one " + NameOf(kind) + " item for its picture");
+            return Refuse(reason,
+                          Substitute(Translate("the file has more than one %1 item for its picture"), {NameOf(kind)}));
         if (items.empty())
             return Add(kind, DataOf(kind, {}, content), reason);
         const std::optional<Bytes> old = ItemContent(m_file, m_meta, items.front(), kind, reason);
@@ -285,7 +287,7 @@ private:
         std::optional<std::vector<TavFileRange>> ranges =
             location ? ItemRanges(m_file, m_meta, *location) : std::vector<TavFileRange>();
         if (!ranges) {
-            Refuse(reason, "the " + NameOf(kind) + " item's data is not all in the file");
+            Refuse(reason, Substitute(Translate("the %1 item's data is not all in the file"), {NameOf(kind)}));
             return std::nullopt;
         }
         std::vector<TavBox> holders = m_top;
@@ -298,7 +300,8 @@ private:
             });
         };
         if (!std::all_of(ranges->begin(), ranges->end(), held)) {
-            Refuse(reason, "the " + NameOf(kind) + " item's data lies outside the boxes that hold data");
+            Refuse(reason,
+                   Substitute(Translate("the %1 item's data lies outside the boxes that hold data"), {NameOf(kind)}));
             return std::nullopt;
         }
         return ranges;
@@ -345,7 +348,7 @@ private:
         const bool referred = std::any_of(m_meta.references.begin(), m_meta.references.end(),
                                           [id](const TavItemReference& r) { return r.from != id && Contains(r.to, id); });
         if (referred || Contains(m_meta.itemsWithProperties, id) || Contains(m_meta.groupIds, id) || m_meta.primary == id)
-            return Refuse(reason, "other boxes of the file refer to its " + NameOf(kind) + " item");
+            return Refuse(reason, Substitute(Translate("other boxes of the file refer to its %1 item"), {NameOf(kind)}));
         const std::optional<std::vector<TavFileRange>> ranges = WritableRanges(id, kind, reason);
         if (!ranges)
             return false;
@@ -575,8 +578,9 @@ private:
             return true;
         for (const TavBox& box : m_top) {
             if (std::find(std::begin(kMovableBoxes), std::end(kMovableBoxes), box.type) == std::end(kMovableBoxes))
-                return Refuse(reason, "the file has a '" + BoxName(box.type) +
-                                          "' box, which may point at data that a larger or smaller meta box moves");
+                return Refuse(reason, Substitute(Translate("the file has a '%1' box, which may point at data that a "
+                                                           "larger or smaller meta box moves"),
+                                                 {BoxName(box.type)}));
         }
         return true;
     }

@@ -60,7 +60,7 @@ std::optional<std::vector<TavBox>> ContainerBoxes(std::span<const uint8_t> file,
 
 std::string CompressedReason(Kind kind)
 {
-    return std::string("the ") + kind.name + " box is Brotli-compressed";
+    return Substitute(Translate("the %1 box is Brotli-compressed"), {kind.name});
 }
 
 
@@ -75,7 +75,7 @@ bool Change(std::span<const uint8_t> file, const std::vector<TavBox>& boxes, Kin
 {
     const std::vector<TavBox> found = BoxesOf(file, boxes, kind);
     if (found.size() > 1)
-        return Refuse(reason, std::string("the file has more than one ") + kind.name + " box");
+        return Refuse(reason, Substitute(Translate("the file has more than one %1 box"), {kind.name}));
     if (found.empty() && content.empty())
         return true;
     if (!found.empty() && !content.empty() && found.front().type == kCompressed)

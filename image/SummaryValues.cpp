@@ -139,15 +139,16 @@ std::string ExposureTimeText(double seconds)
 {
     // Short times are read as fractions of a second, the form cameras set them in.
     if (seconds <= 0.25)
-        return "1/" + FormatShortDecimal(std::round(1 / seconds), 0) + " s";
-    return FormatShortDecimal(seconds, 1) + " s";
+        // TRANSLATORS: an exposure time in seconds.
+        return Substitute(Translate("1/%1 s"), {FormatShortDecimal(std::round(1 / seconds), 0)});
+    return Substitute(Translate("%1 s"), {FormatShortDecimal(seconds, 1)});
 }
 
 std::string FocalLengthText(const CTavMetadata& metadata)
 {
     const std::optional<double> focal = FirstPositive(metadata, kFocalLength);
     const std::optional<double> film = FirstPositive(metadata, kFocalLength35);
-    std::string text = focal ? FormatShortDecimal(*focal, 1) + " mm" : std::string();
+    std::string text = focal ? Substitute(Translate("%1 mm"), {FormatShortDecimal(*focal, 1)}) : std::string();
     if (film && (!focal || std::abs(*film - *focal) >= 0.5)) {
         const std::string equivalent = Substitute(Translate("%1 mm in 35 mm film"), {FormatShortDecimal(*film, 0)});
         text += text.empty() ? equivalent : " (" + equivalent + ")";
@@ -273,7 +274,8 @@ std::string AltitudeText(const CTavMetadata& metadata)
     if (!meters)
         return {};
     const bool below = FirstNumber(metadata, kBelowSeaLevel).value_or(0) == 1;
-    return FormatDecimal(below ? -*meters : *meters, 0) + " m";
+    // TRANSLATORS: an altitude in metres.
+    return Substitute(Translate("%1 m"), {FormatDecimal(below ? -*meters : *meters, 0)});
 }
 
 } // namespace
@@ -303,9 +305,10 @@ TavSummaryValue ExposureSummary(const TavSummarySource& source)
     if (const std::optional<double> time = FirstPositive(metadata, kExposureTime))
         AddPart(text, ExposureTimeText(*time));
     if (const std::optional<double> f = FirstPositive(metadata, kFNumber))
-        AddPart(text, "f/" + FormatShortDecimal(*f, 1));
+        // TRANSLATORS: an aperture as photographers write it, the f-number after "f/".
+        AddPart(text, Substitute(Translate("f/%1"), {FormatShortDecimal(*f, 1)}));
     if (const std::optional<double> iso = FirstPositive(metadata, kIso))
-        AddPart(text, "ISO " + FormatShortDecimal(*iso, 0));
+        AddPart(text, Substitute(Translate("ISO %1"), {FormatShortDecimal(*iso, 0)}));
     AddPart(text, FocalLengthText(metadata));
     return {text};
 }
@@ -340,7 +343,7 @@ TavSummaryValue DimensionsSummary(const TavSummarySource& source)
     // A megapixel is a million pixels; thumbnails-sized pictures go without.
     const double megapixels = width * height / 1e6;
     if (megapixels >= 0.01)
-        text += " (" + FormatDecimal(megapixels, megapixels < 1 ? 2 : 1) + " MP)";
+        text += " (" + Substitute(Translate("%1 MP"), {FormatDecimal(megapixels, megapixels < 1 ? 2 : 1)}) + ")";
     return {text};
 }
 
@@ -356,6 +359,7 @@ TavSummaryValue LocationSummary(const TavSummarySource& source)
     }
     if (!latitude || !longitude || !(latitude->degrees <= 90) || !(longitude->degrees <= 180))
         return {};
+    // TRANSLATORS: the hemispheres, north, south, east and west.
     std::string text = CoordinateText(*latitude, ToTranslate("N"), ToTranslate("S")) + ", " +
                        CoordinateText(*longitude, ToTranslate("E"), ToTranslate("W"));
     AddPart(text, AltitudeText(metadata));

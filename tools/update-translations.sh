@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 find cli core registry image exchange ui desktop extensions -name '*.cpp' -o -name '*.h' | LC_ALL=C sort >"$work/sources"
 xgettext --files-from="$work/sources" --language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS --add-location=file \
     --keyword=Translate --keyword=ToTranslate --keyword=tr --keyword=QT_TR_NOOP --keyword=QT_TRANSLATE_NOOP:2 \
-    --keyword=translate:2 --keyword=dgettext:2 --keyword=FmText \
+    --keyword=translate:2 --keyword=dgettext:2 --keyword=PageText \
     --package-name=Tagrove --output="$work/tagrove.pot"
 status=0
 for catalogue in po/*.po; do

@@ -110,5 +110,5 @@ QVariant FamilyModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return PageText(section == NameColumn ? "Name" : "Value");
+    return section == NameColumn ? PageText("Name") : PageText("Value");
 }

@@ -10,12 +10,16 @@ namespace {
 
 constexpr qint64 ErrorLimit = 64 * 1024;
 
-QString Filled(const char* english, const QString& argument)
+QString Filled(const char* pattern, const QString& argument)
 {
-    return PageString(FillIn(TAVLib::Translate(english), {argument.toStdString()}));
+    return PageString(FillIn(pattern, {argument.toStdString()}));
 }
 
-QString TooLarge() { return Filled("its metadata is larger than %s MB", QString::number(MetadataReader::OutputLimit >> 20)); }
+QString TooLarge()
+{
+    return Filled(TAVLib::Translate("its metadata is larger than %s MB"),
+                  QString::number(MetadataReader::OutputLimit >> 20));
+}
 
 // Appends what fits under the limit; false when the chunk did not fit.
 bool AppendWithin(QByteArray& buffer, const QByteArray& chunk, qint64 limit)
@@ -46,7 +50,9 @@ MetadataReader::MetadataReader(QString program, QObject* parent) : QObject(paren
     m_timer.setSingleShot(true);
     m_timer.setInterval(TimeLimitMs);
     connect(&m_timer, &QTimer::timeout, this,
-            [this] { Fail(Filled("reading timed out after %s seconds", QString::number(TimeLimitMs / 1000))); });
+            [this] {
+                Fail(Filled(TAVLib::Translate("reading timed out after %s seconds"), QString::number(TimeLimitMs / 1000)));
+            });
 }
 
 MetadataReader::~MetadataReader() { Stop(); }
@@ -87,8 +93,9 @@ void MetadataReader::Finish(int exitCode, bool crashed)
     if (crashed)
         emit Failed(PageText("the metadata tool crashed"));
     else if (exitCode != 0)
-        emit Failed(m_errors.trimmed().isEmpty() ? Filled("the metadata tool ended with status %s", QString::number(exitCode))
-                                                 : ReasonFromErrors(m_errors, m_imagePath));
+        emit Failed(m_errors.trimmed().isEmpty()
+                        ? Filled(TAVLib::Translate("the metadata tool ended with status %s"), QString::number(exitCode))
+                        : ReasonFromErrors(m_errors, m_imagePath));
     else if (!ParseShowJson(std::string_view(m_output.constData(), static_cast<size_t>(m_output.size())), data, error))
         emit Failed(PageText("the metadata tool's output could not be understood"));
     else

@@ -60,16 +60,40 @@ GtkTreeStore* StoreOf(const PageFamily& family)
     return store;
 }
 
-// In characters, a nested item's indentation counted as its arrow's two.
-int LongestLabel(const PageFamily& family)
+// In the average characters a cell's "width-chars" counts, measured in the list's font: a word of
+// wide letters ("Abmessungen") takes more than its count. Headings are bold; a nested item's
+// indentation counts as its arrow's two.
+int LongestLabel(GtkWidget* tree, const PageFamily& family)
 {
-    size_t longest = 0;
+    PangoContext* context = gtk_widget_get_pango_context(tree);
+    PangoFontMetrics* metrics = pango_context_get_metrics(context, pango_context_get_font_description(context),
+                                                          pango_context_get_language(context));
+    // In whole pixels, as the cell counts it.
+    const int average = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(metrics)));
+    pango_font_metrics_unref(metrics);
+    PangoLayout* layout = gtk_widget_create_pango_layout(tree, nullptr);
+    PangoAttrList* bold = pango_attr_list_new();
+    pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+    int longest = 0;
+    const auto measure = [&](const std::string& text, PangoAttrList* attributes, int indent) {
+        // No letter is three times as wide as the average (a CJK one is twice): a text too short to be
+        // the longest is not laid out.
+        if (indent + 3 * g_utf8_strlen(text.c_str(), -1) <= longest)
+            return;
+        pango_layout_set_text(layout, text.c_str(), -1);
+        pango_layout_set_attributes(layout, attributes);
+        int width = 0, height = 0;
+        pango_layout_get_pixel_size(layout, &width, &height);
+        longest = std::max(longest, indent + (width + average - 1) / average);
+    };
     for (const PageGroup& group : family.groups) {
-        longest = std::max(longest, static_cast<size_t>(g_utf8_strlen(group.title.c_str(), -1)));
+        measure(group.title, bold, 0);
         for (const PageRow& row : group.rows)
-            longest = std::max(longest, static_cast<size_t>(g_utf8_strlen(row.label.c_str(), -1) + 2 * std::min(row.depth, DeepestTreeLevel)));
+            measure(row.label, nullptr, 2 * std::min(row.depth, DeepestTreeLevel));
     }
-    return static_cast<int>(longest);
+    pango_attr_list_unref(bold);
+    g_object_unref(layout);
+    return longest;
 }
 
 // The selected row's group and row (-1 for the group's heading).
@@ -282,9 +306,10 @@ void ShowFamilyRows(GtkWidget* box, PageFamily rows)
     gtk_tree_view_set_model(list.tree, GTK_TREE_MODEL(store));
     g_object_unref(store);
     gtk_tree_view_expand_all(list.tree);
-    // Names are cut only beyond NameWidth characters (two more, as letters are wider than the
-    // average the width is counted in); the value takes the rest.
-    g_object_set(list.name, "width-chars", std::min(LongestLabel(list.shown) + 2, NameWidth), nullptr);
+    // Names are cut only beyond NameWidth characters (one more, for the rounding); the value takes
+    // the rest.
+    g_object_set(list.name, "width-chars", std::min(LongestLabel(GTK_WIDGET(list.tree), list.shown) + 1, NameWidth),
+                 nullptr);
     std::string link;
     for (const PageGroup& group : list.shown.groups)
         for (const PageRow& row : group.rows)

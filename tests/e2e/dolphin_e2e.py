@@ -10,9 +10,12 @@ accessibility bus, and Tab from its tabs goes to its own buttons, not into a pag
 
 It starts its own Xvfb and needs a session bus:
     dbus-run-session -- /usr/bin/python3 dolphin_e2e.py DOLPHIN_BUILD TAGROVE TAGROVE_DESKTOP PHOTO SHOT.png [--installed]
+        [--language de --locale-dir /usr/share/locale]
 With --installed the page is the one a package installed in the system; DOLPHIN_BUILD then only
-lends its test helper.
+lends its test helper. With --language de all of it runs as a user whose LANG is de_DE.UTF-8, with
+the build's catalogue where the page reads the installed ones, for the run.
 """
+import argparse
 import glob
 import os
 import shutil
@@ -22,9 +25,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_support import TIMEOUT, start_display, stop, wait_for  # noqa: E402
+from e2e_support import TIMEOUT, Catalogue, in_language, start_display, stop, wait_for, writable  # noqa: E402
 
 MIME = "image/jpeg"
+# KDE's title of the Properties dialog in each language of the runs.
+DIALOG_TITLES = {"en": "Properties for {}", "de": "Eigenschaften für {}"}
 # Dolphin and KDE start slowly on a busy machine: its waits get longer than the other tests'.
 DOLPHIN_TIMEOUT = 90
 VIEWER_ENTRY = """[Desktop Entry]
@@ -76,7 +81,7 @@ def kde_cache_knows_ours(env):
     return False
 
 
-def isolated_environment(work, plugin_build, programs, installed):
+def isolated_environment(work, plugin_build, programs, installed, language):
     home = os.path.join(work, "home")
     system = os.path.join(work, "system")
     os.makedirs(os.path.join(system, "applications"))
@@ -101,7 +106,7 @@ def isolated_environment(work, plugin_build, programs, installed):
                       f"exec '{cli}' \"$@\"\n")
     os.chmod(os.path.join(tools, "tagrove"), 0o755)
     os.symlink(desktop, os.path.join(tools, "tagrove-desktop"))
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+    env = dict(in_language(os.environ, language), HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                XDG_DATA_DIRS=system + ":/usr/local/share:/usr/share", XDG_CONFIG_DIRS=config + ":/etc/xdg",
                TAGROVE_BINDIR=tools)
@@ -128,26 +133,26 @@ def file_manager1_owner_pid(env):
     return int(out.strip("()\n, ").split()[-1]) if out.startswith("(uint32") else None
 
 
-def show_properties(dolphin, photo, env):
+def show_properties(dolphin, photo, env, language):
     wait_for("Dolphin on org.freedesktop.FileManager1", lambda: file_manager1_owner_pid(env) == dolphin.pid,
              DOLPHIN_TIMEOUT)
     # Dolphin answers only when the dialog closes: the call is sent without waiting for the reply.
     run(["dbus-send", "--session", "--type=method_call", "--dest=org.freedesktop.FileManager1",
          "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItemProperties",
          f"array:string:file://{photo}", "string:"], env)
-    title = f"Properties for {os.path.basename(photo)}"
+    title = DIALOG_TITLES[language].format(os.path.basename(photo))
     window = subprocess.run(["xdotool", "search", "--sync", "--name", f"^{title}$"], check=True, capture_output=True,
                             text=True, timeout=DOLPHIN_TIMEOUT).stdout.split()[0]
     return window
 
 
-def check_dolphin_page(photo, screenshot, env):
+def check_dolphin_page(photo, screenshot, env, language):
     display = start_display()
     env = dict(env, DISPLAY=os.environ["DISPLAY"])
     dolphin = subprocess.Popen(["dolphin", "--new-window", os.path.dirname(photo)], env=env,
                                stderr=subprocess.DEVNULL)
     try:
-        window = show_properties(dolphin, photo, env)
+        window = show_properties(dolphin, photo, env, language)
         log = os.path.join(env["TAGROVE_BINDIR"], "tagrove.log")
         wait_for("the page reading the photo", lambda: f"show --json -- {photo}\n" in open(log).read(), DOLPHIN_TIMEOUT)
         # Alt+T, the shortcut KDE gives the "Tagrove Free" tab, to the dialog (there is no window manager).
@@ -165,12 +170,26 @@ def check_dolphin_page(photo, screenshot, env):
 
 
 def main():
-    plugin_build, programs = sys.argv[1], sys.argv[2:4]
-    sample, screenshot = os.path.abspath(sys.argv[4]), os.path.abspath(sys.argv[5])
-    installed = sys.argv[6:] == ["--installed"]
+    parser = argparse.ArgumentParser()
+    for name in ("plugin_build", "cli", "desktop", "sample", "screenshot"):
+        parser.add_argument(name)
+    parser.add_argument("--installed", action="store_true")
+    parser.add_argument("--language", choices=sorted(DIALOG_TITLES), default="en")
+    parser.add_argument("--locale-dir", default="/usr/share/locale")
+    args = parser.parse_args()
+    plugin_build, installed = args.plugin_build, args.installed
+    programs = [os.path.abspath(args.cli), os.path.abspath(args.desktop)]
+    sample, screenshot = os.path.abspath(args.sample), os.path.abspath(args.screenshot)
+    catalogue = None
+    if args.language != "en":
+        if not writable(args.locale_dir):
+            raise SystemExit(f"{args.locale_dir} cannot be written, so the page cannot read the build's catalogue")
+        catalogue = Catalogue(args.cli, args.language, args.locale_dir)
     work = tempfile.mkdtemp(prefix="tagrove-dolphin-e2e-")
     try:
-        env = isolated_environment(work, plugin_build, programs, installed)
+        if catalogue:
+            catalogue.place()
+        env = isolated_environment(work, plugin_build, programs, installed, args.language)
         photo = os.path.join(work, "photos", os.path.basename(sample))
         os.makedirs(os.path.dirname(photo))
         shutil.copyfile(sample, photo)
@@ -185,7 +204,7 @@ def main():
         # An installed package's own entry has the name of the user's: the cache knows it either way.
         assert installed or kde_cache_knows_ours(env), "KDE's service cache was not rebuilt after registering"
 
-        check_dolphin_page(photo, screenshot, env)
+        check_dolphin_page(photo, screenshot, env, args.language)
 
         run([desktop, "unregister"], env)
         assert not own_entries(env["XDG_DATA_HOME"]), own_entries(env["XDG_DATA_HOME"])
@@ -194,6 +213,8 @@ def main():
         assert after == before, f"unregistering changed what opens photos:\n{before}\n{after}"
         print(f"ok: what opens {MIME} stayed {before['kde first']} (KDE) and {before['xdg-mime']!r} (xdg-mime, GIO)")
     finally:
+        if catalogue:
+            catalogue.remove()
         shutil.rmtree(work, ignore_errors=True)
 
 

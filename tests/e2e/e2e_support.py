@@ -1,6 +1,7 @@
 """What the end-to-end tests share: waiting, walking the accessibility tree, pressing, typing,
-an Xvfb display of their own, and the Properties window on a copy of a photo."""
+an Xvfb display of their own, the Properties window on a copy of a photo, and a language to run in."""
 import contextlib
+import filecmp
 import os
 import shutil
 import subprocess
@@ -12,6 +13,8 @@ import types
 import pyatspi
 
 TIMEOUT = 30
+# The locale each language of the runs is read in.
+LOCALES = {"en": "C.UTF-8", "de": "de_DE.UTF-8"}
 
 
 def wait_for(what, condition, timeout=TIMEOUT):
@@ -161,3 +164,65 @@ def properties_window(desktop_program, sample, dumped_titles=()):
         stop(bus)
         stop(display)
         shutil.rmtree(work, ignore_errors=True)
+
+
+def in_language(env, language):
+    """env with LANG alone naming the language, as a user of that language has it."""
+    env = {name: value for name, value in env.items() if name not in ("LC_ALL", "LC_MESSAGES", "LANGUAGE")}
+    env["LANG"] = LOCALES[language]
+    return env
+
+
+def locale_generated(language):
+    names = subprocess.run(["locale", "-a"], capture_output=True, text=True, timeout=TIMEOUT).stdout.split()
+    return LOCALES[language].replace("UTF-8", "utf8") in names
+
+
+def writable(folder):
+    """Whether folder can be written, or made where it is missing."""
+    while not os.path.isdir(folder):
+        folder = os.path.dirname(folder)
+    return os.access(folder, os.W_OK)
+
+
+class Catalogue:
+    """The build's catalogue of a language where the file managers' modules read the installed ones,
+    for a run: put there in one step unless a catalogue is there already, and taken away afterwards
+    only while the file there is still the one put there."""
+
+    def __init__(self, cli, language, locale_dir):
+        self.source = os.path.join(os.path.dirname(cli), "locale", language, "LC_MESSAGES", "tagrove.mo")
+        self.target = os.path.join(locale_dir, language, "LC_MESSAGES", "tagrove.mo")
+        self.placed = None
+        self.created = []
+
+    def place(self):
+        if os.path.exists(self.target):
+            if not filecmp.cmp(self.source, self.target, shallow=False):
+                print(f"note: {self.target} is not this build's catalogue; the page shows its texts")
+            return
+        folder = os.path.dirname(self.target)
+        missing = []
+        while not os.path.isdir(folder):
+            missing.append(folder)
+            folder = os.path.dirname(folder)
+        for folder in reversed(missing):
+            os.mkdir(folder)
+            self.created.append(folder)
+        staged = f"{self.target}.e2e-{os.getpid()}"
+        shutil.copyfile(self.source, staged)
+        try:
+            # A link, unlike a rename, never replaces a catalogue that came meanwhile.
+            os.link(staged, self.target)
+            self.placed = os.stat(self.target).st_ino
+        except FileExistsError:
+            pass
+        finally:
+            os.remove(staged)
+
+    def remove(self):
+        if self.placed is not None and os.path.exists(self.target) and os.stat(self.target).st_ino == self.placed:
+            os.remove(self.target)
+        for folder in reversed(self.created):
+            with contextlib.suppress(OSError):  # another run may have put something there
+                os.rmdir(folder)

@@ -11,12 +11,18 @@ could not be read while the file manager lives on; a HEIC photo's page shows the
 ExifTool reads; a Canon CR3's page says why it cannot be edited, with Edit turned off; nested XMP
 items show under the rows that hold them.
 
+With --language de all of it runs as a user whose LANG is de_DE.UTF-8 meets it: the page, the menus
+and the editor in German (the file managers' own texts as their catalogues have them), and the
+pictures are named NAME-de.png.
+
 The file managers load extensions only from their system folders, so the module is copied there
 for the run and removed afterwards; without the right to do that the test is skipped (77). A module
-that is already there (the package's) is used as it is and stays.
+that is already there (the package's) is used as it is and stays. The same holds for the build's
+catalogue of the language, which the module reads from the installed catalogues' folder.
     dbus-run-session -- /usr/bin/python3 file_manager_e2e.py thunar|nemo|nautilus MODULE EXTENSION_DIR
-        TAGROVE TAGROVE_DESKTOP SAMPLES SCREENSHOT_DIR
+        TAGROVE TAGROVE_DESKTOP SAMPLES SCREENSHOT_DIR [--language de --locale-dir /usr/share/locale]
 """
+import argparse
 import os
 import shutil
 import signal
@@ -27,24 +33,41 @@ import time
 
 import pyatspi
 
-from e2e_support import TIMEOUT, accessible_name, dump, find, press, role, start_display, stop, type_into, wait_for, walk
+from e2e_support import (LOCALES, TIMEOUT, Catalogue, accessible_name, dump, find, in_language, locale_generated, press,
+                          role, start_display, stop, type_into, wait_for, walk, writable)
 
 ARTIST = "Ann Example"
 PAGE = "Tagrove Free"
 
-# Our entries in the order of the shell's menu table (the file managers must not sort them); Nemo 5
-# shows extensions' submenus flat.
-MENU = ["Export Exif/Iptc Info", "Import Exif/Iptc Info", "Clear Exif/Iptc/Xmp Info"]
-MENU_ORDER = {
-    "thunar": MENU,
-    "nemo": ["Export Exif/Iptc Info: XML", "Export Exif/Iptc Info: CSV", "Import Exif/Iptc Info: XML",
-             "Import Exif/Iptc Info: CSV", "Clear Exif/Iptc/Xmp Info"],
-    "nautilus": MENU,
+# What our page, menus and editor say in each language of the runs. The engine's labels of tags
+# (Model, Artist, Derived From) and the families' tabs (Exif, Xmp) are the same in every language.
+TEXTS = {
+    "en": {
+        # Our entries in the order of the shell's menu table (the file managers must not sort them).
+        "menu": ["Export Exif/Iptc Info", "Import Exif/Iptc Info", "Clear Exif/Iptc/Xmp Info"],
+        "summary": "Summary", "camera": "Camera", "exposure": "Exposure", "location": "Location",
+        "filter": "Filter", "families": "Metadata families", "copy all": "Copy All", "map": "Show on map",
+        "edit": "Edit Exif/Iptc", "editor": "Edit Properties", "artist field": "Artist",
+        "unreadable": "The metadata of {} could not be read: ",
+        # Why the damaged photo cannot be read, as the reader says it.
+        "damaged": "the file is damaged or does not follow its format",
+        "read only": "The metadata of {} can be read but not edited: ",
+    },
+    "de": {
+        "menu": ["Exif/Iptc-Info exportieren", "Exif/Iptc-Info importieren", "Exif/Iptc/Xmp-Info entfernen"],
+        "summary": "Übersicht", "camera": "Kamera", "exposure": "Belichtung", "location": "Ort",
+        "filter": "Filter", "families": "Metadatenfamilien", "copy all": "Alles kopieren", "map": "Auf Karte zeigen",
+        "edit": "Exif/Iptc bearbeiten", "editor": "Eigenschaften bearbeiten", "artist field": "Urheber",
+        "unreadable": "Die Metadaten von {} konnten nicht gelesen werden: ",
+        "damaged": "die Datei ist beschädigt oder entspricht nicht ihrem Format",
+        "read only": "Die Metadaten von {} können gelesen, aber nicht bearbeitet werden: ",
+    },
 }
-OUR_ENTRY_PREFIXES = tuple(MENU)
+# The file managers' own words, in every language their catalogues here have: Nemo's are English
+# whatever the language (the system has no German ones of Nemo's).
+PROPERTIES = ("Properties", "Eigenschaften")
+CLOSE = ("Close", "Schließen")
 MENU_ROLES = ("menu", "menu item")
-# Why the damaged photo cannot be read, as the reader says it.
-DAMAGED_REASON = "the file is damaged or does not follow its format"
 
 # The role of a file in each file manager's view on the accessibility bus.
 PHOTO_ROLES = {"thunar": None, "nemo": "icon", "nautilus": "table cell"}
@@ -127,9 +150,9 @@ def cell_names(table):
     return [node.name for node in walk(table) if role(node) == "table cell"]
 
 
-def selected_tab(dialog):
+def selected_tab(run, dialog):
     """The name of the page's selected family tab."""
-    tabs = find(dialog, "page tab list", "Metadata families")
+    tabs = find(dialog, "page tab list", run.texts["families"])
     for tab in tabs or []:
         if tab is not None and tab.getState().contains(pyatspi.STATE_SELECTED):
             return tab.name
@@ -142,7 +165,11 @@ def focus_window(title):
                    timeout=TIMEOUT)
 
 
-def screenshot(folder, name):
+def screenshot(run, name):
+    """A picture of the screen as SCREENSHOT_DIR/MANAGER-NAME.png, with the language after the name where
+    it is not English."""
+    folder = run.shots
+    name = f"{run.manager}-{name}" + ("" if run.language == "en" else f"-{run.language}") + ".png"
     os.makedirs(folder, exist_ok=True)
     time.sleep(1)  # Nemo slides its pages in: the picture waits for the slide to end
     # Without a window manager the rest of the screen is black: the picture keeps only the windows.
@@ -154,10 +181,11 @@ def properties_dialog(app, path):
     """The newest Properties window of path: "NAME - Properties" (Thunar), "NAME Properties" (Nemo), or
     Nautilus's "Properties" that names it."""
     name = os.path.basename(path)
+    titles = [title for word in PROPERTIES for title in (f"{name} - {word}", f"{name} {word}")]
     found = None
     for window in app:
-        if window is not None and (window.name in (f"{name} - Properties", f"{name} Properties") or
-                                   (window.name == "Properties" and find(window, "label", name))):
+        if window is not None and (window.name in titles or
+                                   (window.name in PROPERTIES and find(window, "label", name))):
             found = window
     return found
 
@@ -185,8 +213,9 @@ def find_text(root, prefix):
 
 
 class Run:
-    def __init__(self, manager, module, extension_dir, cli, desktop, samples, shots):
+    def __init__(self, manager, module, extension_dir, cli, desktop, samples, shots, language):
         self.manager, self.shots = manager, shots
+        self.language, self.texts = language, TEXTS[language]
         self.work = tempfile.mkdtemp(prefix=f"tagrove-{manager}-e2e-")
         self.photos = os.path.join(self.work, "photos")
         self.damaged_folder = os.path.join(self.work, "damaged")
@@ -219,7 +248,8 @@ class Run:
         self.config = os.path.join(home, ".config")
         self.opened = os.path.join(self.work, "opened-addresses")
         self.install_browser(os.path.join(home, ".local/share"))
-        self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=self.config,
+        self.env = in_language(os.environ, language)
+        self.env.update(HOME=home, XDG_CONFIG_HOME=self.config,
                         XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                         TAGROVE_CLI=cli, TAGROVE_DESKTOP=desktop, GTK_A11Y="atspi",
                         NO_AT_BRIDGE="0",
@@ -266,6 +296,13 @@ class Run:
             return node.getState().contains(pyatspi.STATE_SHOWING)
         extents = node.queryComponent().getExtents(COORDINATES[self.manager])
         return extents.width > 0 and extents.height > 0
+
+    def menu_order(self):
+        """Our entries as the menu lists them; Nemo 5 shows extensions' submenus flat."""
+        menu = self.texts["menu"]
+        if self.manager != "nemo":
+            return menu
+        return [f"{menu[0]}: XML", f"{menu[0]}: CSV", f"{menu[1]}: XML", f"{menu[1]}: CSV", menu[2]]
 
     def showing(self, app, name):
         """Our menu entry named name that is on the screen, or None."""
@@ -340,65 +377,72 @@ def expected_summary(photo):
 def check_summary(run, app):
     dialog, opened = run.open_page(app, run.photo)
     model, exposure_time, f_number = expected_summary(run.photo)
+    texts = run.texts
     if run.manager == "nautilus":
         # One flat list: the summary's items come before those of the families.
-        camera = wait_for("the Camera item", lambda: cell_after(dialog, "Camera"))
+        camera = wait_for("the Camera item", lambda: cell_after(dialog, texts["camera"]))
         labels = [node.name for node in walk(dialog) if role(node) == "label"]
-        assert labels.index("Camera") < labels.index("Model"), f"the summary is not first: {labels}"
+        assert labels.index(texts["camera"]) < labels.index("Model"), f"the summary is not first: {labels}"
     else:
-        wait_for("the Summary tab, selected", lambda: selected_tab(dialog) == "Summary")
-        camera = wait_for("the Camera row", lambda: cell_after(find(dialog, "tree table", "Summary"), "Camera"))
-    exposure = cell_after(dialog, "Exposure")
+        wait_for("the Summary tab, selected", lambda: selected_tab(run, dialog) == texts["summary"])
+        camera = wait_for("the Camera row", lambda: cell_after(find(dialog, "tree table", texts["summary"]),
+                                                               texts["camera"]))
+    exposure = cell_after(dialog, texts["exposure"])
     print(f"{run.manager}: page data shown {1000 * (time.monotonic() - opened):.0f} ms after the D-Bus call")
     assert model in camera, f"Camera {camera!r}, the model is {model!r}"
-    assert exposure_time in exposure and f"f/{f_number}" in exposure, f"Exposure {exposure!r}"
-    location = cell_after(dialog, "Location")
-    assert location and location.startswith("43.46"), f"Location {location!r}"
-    screenshot(run.shots, f"{run.manager}-page.png")
+    # The locale's decimal mark: a comma in German.
+    decimal = "," if run.language == "de" else "."
+    assert exposure_time in exposure and f"f/{f_number.replace('.', decimal)}" in exposure, f"Exposure {exposure!r}"
+    location = cell_after(dialog, texts["location"])
+    assert location and location.startswith(f"43{decimal}46"), f"Location {location!r}"
+    screenshot(run, "page")
     print(f"ok: {run.manager}'s page opens on the summary: Camera {camera!r}, Exposure {exposure!r}")
     return dialog
 
 
 def check_filter(run, dialog):
     """Typing into the filter leaves the rows that match, in every tab; emptying it brings all back."""
-    summary = find(dialog, "tree table", "Summary")
-    field = wait_for("the Filter field", lambda: find(dialog, "text", "Filter"))
+    texts = run.texts
+    summary = find(dialog, "tree table", texts["summary"])
+    field = wait_for("the Filter field", lambda: find(dialog, "text", texts["filter"]))
     type_into(dialog.name, field, "iso")
-    wait_for("the filter to hide the Camera row", lambda: "Camera" not in cell_names(summary))
-    assert "Exposure" in cell_names(summary), cell_names(summary)
+    wait_for("the filter to hide the Camera row", lambda: texts["camera"] not in cell_names(summary))
+    assert texts["exposure"] in cell_names(summary), cell_names(summary)
     select_tab(find(dialog, "page tab", "Exif"))
     exif = find(dialog, "tree table", "Exif")
     model = exiv2_value(run.photo, "Exif.Image.Model")
     wait_for("the Exif rows the filter leaves", lambda: exiv2_value(run.photo, "Exif.Photo.ISOSpeedRatings")
              in cell_names(exif))
     assert model not in cell_names(exif), f"the filter left the Model row: {cell_names(exif)}"
-    screenshot(run.shots, f"{run.manager}-filter.png")
+    screenshot(run, "filter")
     subprocess.run(["xdotool", "key", "ctrl+a", "BackSpace"], check=True, timeout=TIMEOUT)
     wait_for("every row back", lambda: model in cell_names(exif))
-    select_tab(find(dialog, "page tab", "Summary"))
+    select_tab(find(dialog, "page tab", texts["summary"]))
     print(f"ok: {run.manager}'s filter \"iso\" hides the rows it does not match")
 
 
 def check_copy(run, dialog):
     """Ctrl+C on a row copies its value; the context menu's Copy All copies every row, tab-separated."""
-    summary = find(dialog, "tree table", "Summary")
-    camera = next(node for node in walk(summary) if role(node) == "table cell" and node.name == "Camera")
-    value = cell_after(summary, "Camera")
+    texts = run.texts
+    summary = find(dialog, "tree table", texts["summary"])
+    camera = next(node for node in walk(summary) if role(node) == "table cell" and node.name == texts["camera"])
+    value = cell_after(summary, texts["camera"])
     focus_window(dialog.name)
     click(camera, COORDINATES[run.manager])
     subprocess.run(["xdotool", "key", "ctrl+c"], check=True, timeout=TIMEOUT)
     wait_for("the Camera value on the clipboard", lambda: clipboard() == value)
     subprocess.run(["xdotool", "click", "3"], check=True, timeout=TIMEOUT)
-    copy_all = wait_for('"Copy All" in the context menu', lambda: run.showing(run.app, "Copy All"))
+    copy_all = wait_for('"Copy All" in the context menu', lambda: run.showing(run.app, texts["copy all"]))
     click(copy_all, COORDINATES[run.manager])
-    wait_for("every row on the clipboard", lambda: (clipboard() or "").startswith(f"Camera\t{value}\nExposure\t"))
+    wait_for("every row on the clipboard", lambda: (clipboard() or "").startswith(
+        f"{texts['camera']}\t{value}\n{texts['exposure']}\t"))
     print(f"ok: {run.manager}'s Ctrl+C copies {value!r}, Copy All every row as tab-separated lines")
 
 
 def check_map(run, dialog):
     """"Show on map" hands the Location's map to the desktop's handler for web addresses."""
-    press(wait_for('"Show on map"', lambda: find(dialog, "link", "Show on map") or find(dialog, "push button",
-                                                                                          "Show on map")))
+    shown = run.texts["map"]
+    press(wait_for('"Show on map"', lambda: find(dialog, "link", shown) or find(dialog, "push button", shown)))
     wait_for("the map's address at the browser", lambda: os.path.exists(run.opened))
     with open(run.opened) as opened:
         address = opened.read().strip()
@@ -414,10 +458,11 @@ def check_remembered(run, dialog):
 
 
 def check_edit(run, dialog):
-    press(wait_for('"Edit Exif/Iptc"', lambda: find(dialog, "push button", "Edit Exif/Iptc")))
-    editor = wait_for('the window "Edit Properties"', lambda: application_window("Edit Properties"))
-    artist = wait_for('the field "Artist"', lambda: find(editor, "text", "Artist"))
-    type_into("Edit Properties", artist, ARTIST)
+    texts = run.texts
+    press(wait_for('"Edit Exif/Iptc"', lambda: find(dialog, "push button", texts["edit"])))
+    editor = wait_for('the window "Edit Properties"', lambda: application_window(texts["editor"]))
+    artist = wait_for('the field "Artist"', lambda: find(editor, "text", texts["artist field"]))
+    type_into(texts["editor"], artist, ARTIST)
     press(find(editor, "push button", "OK"))
     wait_for("the artist in the file", lambda: exiv2_value(run.photo, "Exif.Image.Artist") == ARTIST)
     exif = wait_for("the Exif tab after the reload", lambda: find(dialog, "page tab", "Exif"))
@@ -453,21 +498,21 @@ def open_context_menu(run, app):
 def our_entries(run, app):
     """Our entries in the open context menu, top to bottom."""
     names = ((node, accessible_name(node)) for node in walk(app) if role(node) in MENU_ROLES)
-    return [name for node, name in names if name.startswith(OUR_ENTRY_PREFIXES) and run.on_screen(node)]
+    return [name for node, name in names if name.startswith(tuple(run.texts["menu"])) and run.on_screen(node)]
 
 
 def check_export(run, app):
     open_context_menu(run, app)
-    expected = MENU_ORDER[run.manager]
+    expected = run.menu_order()
     wait_for(f'"{expected[-1]}" in the context menu', lambda: run.showing(app, expected[-1]))
     shown = our_entries(run, app)
     assert shown == expected, f"the context menu lists {shown}"
-    screenshot(run.shots, f"{run.manager}-menu.png")
+    screenshot(run, "menu")
     print(f"ok: {run.manager}'s context menu lists our entries in our order: {shown}")
     if run.manager == "nemo":  # Nemo 5 shows no submenus of extensions: the entries are flat
-        xml = run.showing(app, "Export Exif/Iptc Info: XML")
+        xml = run.showing(app, expected[0])
     else:
-        run.choose(run.showing(app, "Export Exif/Iptc Info"))
+        run.choose(run.showing(app, run.texts["menu"][0]))
         xml = wait_for('"XML"', lambda: run.showing(app, "XML"))
     run.choose(xml)
     expected = [os.path.join(run.photos, name + ".xml") for name in ("a photo.jpg", "b.jpg")]
@@ -478,24 +523,25 @@ def check_export(run, app):
 def close_dialog(app, dialog):
     """Closes a Properties dialog with its Close button, so the next one is seen alone."""
     # Waited for: the tree may still hold rows the page's reload took away.
-    press(wait_for("the Close button", lambda: find(dialog, "push button", "Close")))
+    press(wait_for("the Close button", lambda: next(filter(None, (find(dialog, "push button", name) for name in CLOSE)),
+                                                    None)))
     wait_for("the dialog to close", lambda: all(window != dialog for window in app))
 
 
 def check_damaged(run, app):
     dialog, _ = run.open_page(app, run.damaged)
     text = wait_for("the failure text",
-                    lambda: run.living() and find_text(dialog, "The metadata of damaged.crw could not be read: "))
+                    lambda: run.living() and find_text(dialog, run.texts["unreadable"].format("damaged.crw")))
     assert run.alive(), f"{run.manager} ended on the damaged photo"
-    assert text.endswith(": " + DAMAGED_REASON), f"the page says {text!r}"
-    screenshot(run.shots, f"{run.manager}-damaged.png")
+    assert text.endswith(": " + run.texts["damaged"]), f"the page says {text!r}"
+    screenshot(run, "damaged")
     print(f"ok: {run.manager} lives on and the page says: {text}")
 
 
 def check_heic(run, app):
     dialog, _ = run.open_page(app, run.heic)
     if run.manager != "nautilus":
-        wait_for("the page on the family chosen last", lambda: selected_tab(dialog) == "Exif")
+        wait_for("the page on the family chosen last", lambda: selected_tab(run, dialog) == "Exif")
     _, model = run.read_make_and_model(dialog)
     expected = subprocess.run(["exiftool", "-s3", "-Model", run.heic], capture_output=True, text=True).stdout.strip()
     assert model == expected, f"Model {model!r}, ExifTool reads {expected!r}"
@@ -507,9 +553,9 @@ def check_read_only(run, app):
     """A file that can be read but not saved: the page says why, and its Edit button is off."""
     dialog, _ = run.open_page(app, run.read_only)
     text = wait_for("the read-only line",
-                    lambda: find_text(dialog, "The metadata of read only.cr3 can be read but not edited: "))
+                    lambda: find_text(dialog, run.texts["read only"].format("read only.cr3")))
     if run.manager != "nautilus":
-        edit = find(dialog, "push button", "Edit Exif/Iptc")
+        edit = find(dialog, "push button", run.texts["edit"])
         assert not edit.getState().contains(pyatspi.STATE_SENSITIVE), "Edit Exif/Iptc is on"
     print(f"ok: {run.manager}'s page says: {text}")
 
@@ -525,24 +571,38 @@ def check_nested(run, app):
         derived = wait_for('the row "Derived From"', lambda: next(
             (node for node in walk(xmp) if role(node) == "table cell" and node.name == "Derived From"), None))
         assert derived.getState().contains(pyatspi.STATE_EXPANDABLE), "the row holds no items"
-        screenshot(run.shots, f"{run.manager}-xmp.png")
+        screenshot(run, "xmp")
     print(f"ok: {run.manager}'s page shows the nested XMP items")
 
 
 def main():
-    manager, module, extension_dir, cli, desktop, samples, shots = sys.argv[1:8]
-    existing = extension_dir
-    while not os.path.isdir(existing):
-        existing = os.path.dirname(existing)
-    if not os.access(existing, os.W_OK):
-        print(f"skipped: {extension_dir} cannot be written, so {manager} cannot load the module")
+    parser = argparse.ArgumentParser()
+    for name in ("manager", "module", "extension_dir", "cli", "desktop", "samples", "shots"):
+        parser.add_argument(name)
+    parser.add_argument("--language", choices=sorted(TEXTS), default="en")
+    parser.add_argument("--locale-dir", default="/usr/share/locale")
+    args = parser.parse_args()
+    manager = args.manager
+    if not writable(args.extension_dir):
+        print(f"skipped: {args.extension_dir} cannot be written, so {manager} cannot load the module")
         return 77
+    catalogue = None
+    if args.language != "en":
+        if not locale_generated(args.language):
+            print(f"skipped: the locale {LOCALES[args.language]} is not generated (tools/install-deps.sh makes it)")
+            return 77
+        if not writable(args.locale_dir):
+            print(f"skipped: {args.locale_dir} cannot be written, so the module cannot read the build's catalogue")
+            return 77
+        catalogue = Catalogue(args.cli, args.language, args.locale_dir)
     display = start_display()
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     time.sleep(1)
-    run = Run(manager, module, extension_dir, cli, desktop, samples, shots)
+    run = Run(manager, args.module, args.extension_dir, args.cli, args.desktop, args.samples, args.shots, args.language)
     app = None
     try:
+        if catalogue:
+            catalogue.place()
         app = run.app = run.start()
         # The menu first, while no Properties dialog covers the photos (without a window manager
         # every window opens at the same spot).
@@ -564,11 +624,13 @@ def main():
     except Exception:
         if app is not None:
             dump(app)
-        screenshot(run.shots, f"{run.manager}-failure.png")
+        screenshot(run, "failure")
         raise
     finally:
         run.close_own_children()
         run.cleanup()
+        if catalogue:
+            catalogue.remove()
         stop(bus)
         stop(display)
         shutil.rmtree(run.work, ignore_errors=True)

@@ -1,5 +1,5 @@
-// The editor, its dialogs and the menus in German, as a user with LANG=de_DE.UTF-8 meets them: the
-// catalogue of the build and Qt's own translations installed as the program installs them.
+// The window, the editor, its dialogs and the menus in German, as a user with LANG=de_DE.UTF-8 meets
+// them: the catalogue of the build and Qt's own translations installed as the program installs them.
 #include "EditorTestSupport.h"
 
 #include "core/TavTranslate.h"
@@ -8,16 +8,22 @@
 #include "ui/editor/EditDateTimeDlg.h"
 #include "ui/editor/EditGpsCoordDlg.h"
 #include "ui/editor/EditMetadataPropertyDlg.h"
+#include "ui/viewer/MainDlg.h"
+#include "ui/viewer/PropertiesSheet.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <clocale>
 #include <map>
@@ -52,6 +58,16 @@ QStringList LabelTexts(QWidget* page)
     return texts;
 }
 
+// "label: value" of each row the window's list shows below parent.
+QStringList ShownRows(const QAbstractItemModel& model, const QModelIndex& parent = {})
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        rows << model.index(row, 0, parent).data().toString().trimmed() + QStringLiteral(": ") +
+                    model.index(row, 1, parent).data().toString();
+    return rows;
+}
+
 QByteArray PackagedFile(const char* name)
 {
     QFile file(QStringLiteral(TAGROVE_PACKAGED_DIR "/") + QString::fromLatin1(name));
@@ -74,6 +90,41 @@ private slots:
         UseTagRegistry();
     }
 
+    void windowShowsItsSummaryButtonsAndCopyMenuInGerman()
+    {
+        CPropertiesSheet sheet(QStringLiteral(TAGROVE_TEST_DATA "/samples/cameras/gps_DSCN0010.jpg"), {});
+        QCOMPARE(sheet.windowTitle(), QStringLiteral("Eigenschaften von gps_DSCN0010.jpg"));
+        auto* tabs = sheet.findChild<QTabBar*>(QStringLiteral("familyTabs"));
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QString::fromUtf8("Übersicht"));
+        auto* tree = sheet.findChild<QTreeView*>(QStringLiteral("propertyList"));
+        const QAbstractItemModel& model = *tree->model();
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Wert"));
+        // Labels, units, hemispheres and numbers in German; the camera's name as the photo has it.
+        QCOMPARE(ShownRows(model),
+                 (QStringList{QStringLiteral("Kamera: NIKON COOLPIX P6000"),
+                              QString::fromUtf8(
+                                  "Belichtung: 1/75 s · f/5,9 · ISO 64 · 24 mm (entspricht 112 mm Kleinbild)"),
+                              QStringLiteral("Aufgenommen: 22.10.2008 16:28:39"),
+                              QString::fromUtf8("Abmessungen: 640 × 480 (0,31 MP)"),
+                              QString::fromUtf8("Ort: 43,467448° N, 11,885127° O")}));
+        auto* map = sheet.findChild<QPushButton*>(QStringLiteral("showOnMap"));
+        QCOMPARE(map->text(), QStringLiteral("Auf &Karte zeigen"));
+        QCOMPARE(map->accessibleName(), QStringLiteral("Auf Karte zeigen"));
+        QCOMPARE(sheet.findChild<QPushButton*>(QStringLiteral("editMetadata"))->text(),
+                 QStringLiteral("Exif/Iptc &bearbeiten"));
+        auto* filter = sheet.findChild<QLineEdit*>(QStringLiteral("filter"));
+        QCOMPARE(filter->placeholderText(), QStringLiteral("Nach Name oder Wert filtern"));
+        QStringList copyMenu;
+        for (QAction* action : tree->actions())
+            copyMenu << action->text();
+        QCOMPARE(copyMenu, (QStringList{QStringLiteral("&Wert kopieren"), QStringLiteral("&Name und Wert kopieren"),
+                                        QStringLiteral("&Alles kopieren")}));
+        // A family's tab keeps the registry's title; the File family's own labels and sizes are German.
+        QVERIFY(sheet.Page().SelectFamilyTab(QStringLiteral("File")));
+        QVERIFY(ShownRows(model, model.index(0, 0)).contains(QString::fromUtf8("Dateigröße: 157,9 kB (161.713 Byte)")));
+    }
+
     void editorShowsItsPagesLabelsAndButtonsInGerman()
     {
         PhotoCopy photo("cameras/Canon_40D.jpg");
@@ -93,6 +144,9 @@ private slots:
         const QStringList gps = LabelTexts(tabs->widget(1));
         for (const char* label : {"&Breitengrad", "&Längengrad", "&Höhe", "GPS-&Uhrzeit"})
             QVERIFY2(gps.contains(QString::fromUtf8(label)), label);
+        const QStringList description = LabelTexts(tabs->widget(2));
+        for (const char* label : {"&Titel", "&Stichwörter", "&Urheber", "Bundes&land/Kanton", "Be&wertung"})
+            QVERIFY2(description.contains(QString::fromUtf8(label)), label);
         QVERIFY(FindNamed<QToolButton>(tabs->widget(0), QStringLiteral("Aufnahmedatum bearbeiten")));
         QVERIFY(FindNamed<QToolButton>(tabs->widget(0), QStringLiteral("Kameramodell zurücksetzen")));
         auto* buttons = editor.findChild<QDialogButtonBox*>();
@@ -100,6 +154,8 @@ private slots:
         QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Abbrechen"));
         tabs->setCurrentIndex(1);
         SaveScreenshot(editor, "editor-de-gps");
+        tabs->setCurrentIndex(2);
+        SaveScreenshot(editor, "editor-de-description");
     }
 
     void everyPageOfTheEditorHasEachShortcutLetterOnce()

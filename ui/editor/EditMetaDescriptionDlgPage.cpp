@@ -10,16 +10,16 @@
 namespace {
 
 constexpr std::array<FieldDef, 10> kDescriptionFields{{
-    {"&Title", "/Mwg/Title", FieldKind::Text},
-    {"&Description", "/Mwg/Description", FieldKind::Paragraph},
-    {"&Keywords", "/Mwg/Keywords", FieldKind::Keywords},
-    {"&Creator", "/Mwg/Creator", FieldKind::Text},
-    {"Cop&yright", "/Mwg/Copyright", FieldKind::Text},
-    {"&Sublocation", "/Mwg/Sublocation", FieldKind::Text},
-    {"C&ity", "/Mwg/City", FieldKind::Text},
-    {"State/&Province", "/Mwg/State", FieldKind::Text},
-    {"Co&untry", "/Mwg/Country", FieldKind::Text},
-    {"&Rating", "/Mwg/Rating", FieldKind::Rating},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "&Title"), "/Mwg/Title", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "&Description"), "/Mwg/Description", FieldKind::Paragraph},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "&Keywords"), "/Mwg/Keywords", FieldKind::Keywords},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "&Creator"), "/Mwg/Creator", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Cop&yright"), "/Mwg/Copyright", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "&Sublocation"), "/Mwg/Sublocation", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "C&ity"), "/Mwg/City", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "State/&Province"), "/Mwg/State", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "Co&untry"), "/Mwg/Country", FieldKind::Text},
+    {QT_TRANSLATE_NOOP("CEditMetaDlgPage", "&Rating"), "/Mwg/Rating", FieldKind::Rating},
 }};
 
 } // namespace
