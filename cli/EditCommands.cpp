@@ -70,23 +70,13 @@ bool ParseAssignments(Arguments args, std::vector<Assignment>& assignments)
     return !assignments.empty();
 }
 
-// Why the text cannot go into the tag as it is, or an empty text: an IPTC text beyond its dataset's
-// bound, or an XMP item in a language whose tag is malformed.
-std::string TextProblem(const CTagsRegNodeTag& tag, std::string_view text)
-{
-    const uint32_t id = CTagsRegistryServer::GetNodeTagId(&tag);
-    if (std::string problem = IptcLengthProblem(id, text); !problem.empty())
-        return problem;
-    return tag.GetType() == TavTypeXmpArray ? LanguageProblem(SplitListItems(text)) : std::string();
-}
-
 bool Add(const CTagsRegNodeTag& tag, const std::string& file, const Assignment& a, std::vector<Addition>& additions)
 {
     if (!(tag.GetFlags() & TagRepeatable)) {
         ReportError(file, Substitute(Translate("%1: only repeatable IPTC datasets take +="), {a.path}));
         return false;
     }
-    if (const std::string problem = TextProblem(tag, a.text); !problem.empty()) {
+    if (const std::string problem = TagTextProblem(tag, a.text); !problem.empty()) {
         ReportError(file, a.path + ": " + problem);
         return false;
     }
@@ -163,7 +153,7 @@ bool Apply(const CTagsRegistryServer& registry, CTavMetadata& working, const std
     }
     if (a.append)
         return Add(*tag, file, a, additions);
-    if (const std::string problem = TextProblem(*tag, a.text); !problem.empty()) {
+    if (const std::string problem = TagTextProblem(*tag, a.text); !problem.empty()) {
         ReportError(file, a.path + ": " + problem);
         return false;
     }

@@ -59,9 +59,8 @@ bool CTavOccurrenceImport::Refuses(const CTagsRegNodeTag& tag, std::string_view 
     std::string reason;
     if (text.size() > kMaxExchangeValueSize)
         reason = Translate(kSkipTooLarge);
-    else if (reason = IptcLengthProblem(CTagsRegistryServer::GetNodeTagId(&tag), text); reason.empty() &&
-             tag.GetType() == TavTypeXmpArray)
-        reason = LanguageProblem(SplitListItems(text));
+    else
+        reason = TagTextProblem(tag, text);
     if (reason.empty())
         return false;
     m_report.skipped.push_back({CTagsRegistryServer::GetNodePath(&tag), std::move(reason)});

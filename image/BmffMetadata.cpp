@@ -18,7 +18,7 @@ constexpr uint32_t kHeifBrands[] = {BoxType("heic"), BoxType("heix"), BoxType("h
 
 Format FormatOf(std::span<const uint8_t> file)
 {
-    if (file.size() >= 2 && file[0] == 0xff && file[1] == 0x0a)
+    if (IsBareJxlCodestream(file))
         return Format::JpegXl;
     CTavFieldReader header(file.subspan(0, std::min<size_t>(file.size(), 12)));
     header.Skip(4);

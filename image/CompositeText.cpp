@@ -133,13 +133,6 @@ std::optional<TavCompositeDate> ParseCompositeDate(std::string_view text)
     return date;
 }
 
-std::string CompositeDateText(const TavCompositeDate& date)
-{
-    if (date.time.empty())
-        return date.date;
-    return date.date + " " + date.time + (date.fraction.empty() ? "" : "." + date.fraction) + date.zone;
-}
-
 std::string XmpDateText(const TavCompositeDate& date)
 {
     const std::string day = WithSeparator(date.date, '-');

@@ -20,8 +20,6 @@ struct TavCompositeDate {
 // "YYYY:MM:DD", or that with " HH:MM:SS", a fraction ".ss" and a zone "±HH:MM" or "Z"; nothing for
 // another text or a day, time or zone that does not exist.
 std::optional<TavCompositeDate> ParseCompositeDate(std::string_view text);
-// The item's text, in the form ParseCompositeDate reads.
-std::string CompositeDateText(const TavCompositeDate& date);
 // ISO 8601, as XMP dates are written: "2024-06-21T21:14:05.5+02:00", "2024-06-21".
 std::string XmpDateText(const TavCompositeDate& date);
 // The zone as EXIF and IPTC write it: "Z" is "+00:00"; empty without a zone.

@@ -177,30 +177,12 @@ TavResult CTavImage::Load()
     return S_OK;
 }
 
-namespace {
-
-struct UnopenedFormat {
-    std::string_view signature;
-    const char* description;
-};
-
-// Formats the engine of no release opens.
-constexpr UnopenedFormat kUnopenedFormats[] = {
-    {"\xff\x0a", kBareJxlCodestream},
-};
-
-} // namespace
-
 std::string CTavImage::GetUnopenedFormat() const
 {
-    if (m_engine || !m_io.IsOpen())
+    // The one format the engine of no release opens.
+    if (m_engine || !m_io.IsOpen() || !IsBareJxlCodestream({m_io.GetData(), m_io.GetSize()}))
         return {};
-    const std::string_view head(reinterpret_cast<const char*>(m_io.GetData()), m_io.GetSize());
-    for (const UnopenedFormat& format : kUnopenedFormats) {
-        if (head.starts_with(format.signature))
-            return Translate(format.description);
-    }
-    return {};
+    return Translate(kBareJxlCodestream);
 }
 
 std::string CTavImage::GetXmpProblem() const { return m_engine ? m_engine->xmpProblem : std::string(); }

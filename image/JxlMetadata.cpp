@@ -13,7 +13,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kSignature[] = {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
-constexpr uint8_t kBareCodestream[] = {0xFF, 0x0A};
 constexpr uint32_t kCompressed = BoxType("brob");
 constexpr uint32_t kJpegReconstruction = BoxType("jbrd");
 constexpr uint32_t kCodestreamTypes[] = {BoxType("jxlc"), BoxType("jxlp")};
@@ -47,7 +46,7 @@ std::vector<TavBox> BoxesOf(std::span<const uint8_t> file, const std::vector<Tav
 
 std::optional<std::vector<TavBox>> ContainerBoxes(std::span<const uint8_t> file, std::string* reason)
 {
-    if (StartsWith(file, kBareCodestream)) {
+    if (IsBareJxlCodestream(file)) {
         Refuse(reason, Translate(kBareJxlCodestream));
         return std::nullopt;
     }
@@ -100,6 +99,8 @@ bool Change(std::span<const uint8_t> file, const std::vector<TavBox>& boxes, Kin
 
 } // namespace
 
+bool IsBareJxlCodestream(std::span<const uint8_t> file) { return file.size() >= 2 && file[0] == 0xFF && file[1] == 0x0A; }
+
 std::optional<TavBmffMetadata> JxlMetadataOf(std::span<const uint8_t> file, std::string* reason)
 {
     const std::optional<std::vector<TavBox>> boxes = ContainerBoxes(file, reason);
@@ -132,7 +133,7 @@ std::optional<TavBmffMetadata> JxlMetadataOf(std::span<const uint8_t> file, std:
 std::optional<std::vector<uint8_t>> JxlWithMetadata(std::span<const uint8_t> file, const TavBmffMetadata& changes,
                                                     std::string* reason)
 {
-    if (StartsWith(file, kBareCodestream)) {
+    if (IsBareJxlCodestream(file)) {
         if ((changes.exif && !changes.exif->empty()) || (changes.xmp && !changes.xmp->empty())) {
             Refuse(reason, Translate(kBareJxlCodestream));
             return std::nullopt;

@@ -16,6 +16,9 @@ namespace TAVLib {
 inline constexpr const char* kBareJxlCodestream =
     ToTranslate("the file is a bare JPEG XL codestream, which has no place for metadata");
 
+// Whether the file starts as a JPEG XL codestream without its container.
+bool IsBareJxlCodestream(std::span<const uint8_t> file);
+
 // What the first Exif and xml boxes hold; nothing, saying why, when the file is no container of
 // boxes that parse, or a box it would take is Brotli-compressed.
 std::optional<TavBmffMetadata> JxlMetadataOf(std::span<const uint8_t> file, std::string* reason = nullptr);

@@ -1,5 +1,7 @@
 #include "image/PngText.h"
 
+#include "image/Inflate.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -34,28 +36,10 @@ std::optional<std::string> TakeTerminated(std::span<const uint8_t>& rest)
     return text;
 }
 
-std::optional<std::string> Inflated(std::span<const uint8_t> compressed)
+std::optional<std::string> InflatedText(std::span<const uint8_t> compressed)
 {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        throw std::bad_alloc();
-    // Chunks are smaller than 2 GiB, which is what zlib counts in one go.
-    stream.next_in = const_cast<Bytef*>(compressed.data());
-    stream.avail_in = static_cast<uInt>(compressed.size());
-    std::string text;
-    int result = Z_OK;
-    while (result == Z_OK && text.size() < kLargestText) {
-        const size_t done = text.size();
-        text.resize(std::min(kLargestText, done + std::max<size_t>(4096, done)));
-        stream.next_out = reinterpret_cast<Bytef*>(text.data() + done);
-        stream.avail_out = static_cast<uInt>(text.size() - done);
-        result = inflate(&stream, Z_NO_FLUSH);
-        text.resize(text.size() - stream.avail_out);
-    }
-    inflateEnd(&stream);
-    if (result == Z_MEM_ERROR)
-        throw std::bad_alloc();
-    return result == Z_STREAM_END ? std::optional(std::move(text)) : std::nullopt;
+    const std::optional<Bytes> bytes = Inflated(compressed, kLargestText);
+    return bytes ? std::optional(std::string(bytes->begin(), bytes->end())) : std::nullopt;
 }
 
 Bytes Deflated(std::string_view text)
@@ -108,7 +92,7 @@ std::optional<TavPngText> ReadPngText(std::string_view type, std::span<const uin
     } else if (type == "zTXt") {
         // Deflate is the one compression method there is.
         if (!rest.empty() && rest[0] == 0)
-            read = Inflated(rest.subspan(1));
+            read = InflatedText(rest.subspan(1));
     } else if (type == "iTXt" && rest.size() >= 2 && rest[0] <= 1 && rest[1] == 0) {
         text.compressed = rest[0] == 1;
         rest = rest.subspan(2);
@@ -117,7 +101,7 @@ std::optional<TavPngText> ReadPngText(std::string_view type, std::span<const uin
         if (translated) {
             text.language = std::move(*language);
             text.translated = std::move(*translated);
-            read = text.compressed ? Inflated(rest) : AsText(rest);
+            read = text.compressed ? InflatedText(rest) : AsText(rest);
         }
     }
     if (!read)

@@ -7,6 +7,17 @@ namespace TAVLib {
 
 namespace {
 
+struct TavSummaryRow {
+    // A fixed English identifier ("Camera"), the same in every language.
+    const char* key;
+    // Marked for the catalogue; Translate it where it is shown.
+    const char* label;
+    // An empty text when the photo has no value for the row; nullptr for a composite's row.
+    TavSummaryValue (*value)(const TavSummarySource& source);
+    // The composite item (see MwgComposites) whose text the row shows, as the guidelines read it.
+    const char* composite = nullptr;
+};
+
 constexpr TavSummaryRow kSummaryRows[] = {
     {"Camera", ToTranslate("Camera"), CameraSummary},
     {"Lens", ToTranslate("Lens"), LensSummary},
@@ -23,8 +34,6 @@ constexpr TavSummaryRow kSummaryRows[] = {
 };
 
 } // namespace
-
-std::span<const TavSummaryRow> SummaryRows() { return kSummaryRows; }
 
 std::vector<TavSummaryItem> BuildSummary(const CTavMetadata& metadata, TavSize picture)
 {

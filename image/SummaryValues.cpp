@@ -5,10 +5,10 @@
 #include "core/TavTranslate.h"
 #include "core/TavVarDate.h"
 #include "core/TavVarText.h"
+#include "image/CompositeText.h"
 #include "image/TavComposites.h"
 #include "registry/TagsRegistry.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,7 +38,6 @@ constexpr const char* kHeight[] = {"/Exif/Photo/PixelYDimension", "/Exif/Image/I
                                    "/Xmp/Exif/Pixel Y Dimension", "/Xmp/Tiff/Image Length"};
 constexpr const char* kAltitude[] = {"/Exif/Gps/Altitude", "/Xmp/Exif/GPS Altitude"};
 constexpr const char* kBelowSeaLevel[] = {"/Exif/Gps/AltitudeRef", "/Xmp/Exif/GPS Altitude Reference"};
-constexpr const char* kExifTakenZone = "/Exif/Photo/OffsetTimeOriginal";
 
 constexpr std::string_view kPartSeparator = " · ";
 
@@ -173,40 +172,13 @@ const TavMwgComposite& Composite(const char* name)
     return *composite;
 }
 
-// "+02:00" as "UTC+02:00", and a zero offset as "UTC"; nothing for any other text.
-std::string ZoneText(std::string_view offset)
+// A composite date's zone, which its reading checked: "+02:00" as "UTC+02:00", "Z" and a zero
+// offset as "UTC".
+std::string ZoneText(const std::string& zone)
 {
-    offset = TrimSpace(offset);
-    if (offset == "Z")
-        return "UTC";
-    int hours, minutes;
-    char sign;
-    if (offset.size() != 6 || std::sscanf(std::string(offset).c_str(), "%c%2d:%2d", &sign, &hours, &minutes) != 3 ||
-        (sign != '+' && sign != '-') || hours > 14 || minutes > 59)
+    if (zone.empty())
         return {};
-    return hours == 0 && minutes == 0 ? "UTC" : "UTC" + std::string(offset);
-}
-
-// The zone of the form the composite date was read from: EXIF, else IPTC, else XMP.
-std::string TakenZone(const CTavMetadata& metadata, const TavMwgComposite& date)
-{
-    if (ValueAt(metadata, date.exifPath)) {
-        const CTavVarPtr offset = ValueAt(metadata, kExifTakenZone);
-        return offset ? ZoneText(TextOf(*offset)) : std::string();
-    }
-    if (ValueAt(metadata, date.iptcPath)) {
-        const CTavVarPtr time = ValueAt(metadata, date.iptcTimePath);
-        const auto* iptcTime = time ? TavCast<CTavVarIptcTime>(time.Get()) : nullptr;
-        if (!iptcTime || !iptcTime->IsValid())
-            return {};
-        return ZoneText(iptcTime->GetZoneSign() + iptcTime->GetZoneOffset().Format("%H:%M"));
-    }
-    const CTavVarPtr xmp = ValueAt(metadata, date.xmpPath);
-    const std::string text = xmp ? TextOf(*xmp) : std::string();
-    // "2024-06-21T21:14:05+02:00": the zone follows the time.
-    const size_t time = text.find('T');
-    const size_t zone = time == std::string::npos ? std::string::npos : text.find_first_of("Z+-", time);
-    return zone == std::string::npos ? std::string() : ZoneText(std::string_view(text).substr(zone));
+    return zone == "Z" || zone == "+00:00" || zone == "-00:00" ? "UTC" : "UTC" + zone;
 }
 
 struct Coordinate {
@@ -315,17 +287,19 @@ TavSummaryValue ExposureSummary(const TavSummarySource& source)
 
 TavSummaryValue TakenSummary(const TavSummarySource& source)
 {
-    const TavMwgComposite& date = Composite("DateCreated");
-    const std::vector<std::string> items = ReadComposite(source.metadata, date);
+    const std::vector<std::string> items = ReadComposite(source.metadata, Composite("DateCreated"));
+    // The zone comes with the date, from the form the guidelines read it from.
+    const std::optional<TavCompositeDate> date = items.empty() ? std::nullopt : ParseCompositeDate(items.front());
     int year, month, day, hour, minute, second;
-    if (items.empty() ||
-        std::sscanf(items.front().c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second) != 6)
+    if (!date || date->time.empty() ||
+        std::sscanf((date->date + " " + date->time).c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &year, &month, &day, &hour,
+                    &minute, &second) != 6)
         return {};
     const CTavDateTime taken(year, month, day, hour, minute, second);
     if (!taken.IsValidDate())
         return {};
     std::string text = taken.Format(TavDateForm::DateTime);
-    if (const std::string zone = TakenZone(source.metadata, date); !zone.empty())
+    if (const std::string zone = ZoneText(date->zone); !zone.empty())
         text += " " + zone;
     return {text};
 }

@@ -459,14 +459,14 @@ std::vector<std::string> CompositeItems(const TavMwgComposite& composite, std::s
     }
 }
 
-std::string IptcLengthProblem(uint32_t id, std::string_view text)
+std::string TagTextProblem(const CTagsRegNodeTag& tag, std::string_view text)
 {
-    const CTagsRegistryServer* registry = GetTagRegistry();
-    const CTagsRegNodeTag* tag = registry ? registry->FindTagNodeById(id) : nullptr;
-    if (!tag || GetFamilyNumber(id) != TagFamilyIptc || tag->GetType() != TavTypeAscii || tag->GetMaxCount() <= 0 ||
-        text.size() <= static_cast<size_t>(tag->GetMaxCount()))
+    if (tag.GetType() == TavTypeXmpArray)
+        return LanguageProblem(SplitListItems(text));
+    if (GetFamilyNumber(CTagsRegistryServer::GetNodeTagId(&tag)) != TagFamilyIptc || tag.GetType() != TavTypeAscii ||
+        tag.GetMaxCount() <= 0 || text.size() <= static_cast<size_t>(tag.GetMaxCount()))
         return {};
-    return FormatText(Translate("%zu bytes, but this dataset holds at most %d"), text.size(), tag->GetMaxCount());
+    return FormatText(Translate("%zu bytes, but this dataset holds at most %d"), text.size(), tag.GetMaxCount());
 }
 
 std::string LanguageProblem(const std::vector<std::string>& items)

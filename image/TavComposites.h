@@ -11,6 +11,8 @@
 
 namespace TAVLib {
 
+class CTagsRegNodeTag;
+
 // The item as the guidelines read it (see TavMwgComposite): of a language alternative, the default
 // language; a stale IPTC text cut at its dataset's bound is taken whole from XMP where XMP holds it
 // so. One item for the single-valued kinds; none when the form read holds no value.
@@ -53,10 +55,11 @@ std::string CompositeText(const TavMwgComposite& composite, const std::vector<st
 // starts another language. An empty text has none.
 std::vector<std::string> CompositeItems(const TavMwgComposite& composite, std::string_view text);
 
-// Why a text cannot be stored in an IPTC dataset: longer than the bytes it holds ("40 bytes, but
-// this dataset holds at most 32"); empty when it fits or the tag is no IPTC text.
-std::string IptcLengthProblem(uint32_t id, std::string_view text);
 // Why XMP items cannot be stored: a "lang=" item whose tag is not of BCP 47's form; empty when none.
 std::string LanguageProblem(const std::vector<std::string>& items);
+// Why the text cannot go into the tag as it is: an IPTC text longer than its dataset holds ("40
+// bytes, but this dataset holds at most 32"), or an XMP item in a language whose tag is malformed;
+// empty when it can.
+std::string TagTextProblem(const CTagsRegNodeTag& tag, std::string_view text);
 
 } // namespace TAVLib

@@ -6,7 +6,6 @@
 #include "image/TavMetadata.h"
 #include "image/TavThumbnail.h"
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -23,19 +22,6 @@ struct TavSummarySource {
     // The picture's own size where the file gives it, else zeros.
     TavSize picture;
 };
-
-struct TavSummaryRow {
-    // A fixed English identifier ("Camera"), the same in every language.
-    const char* key;
-    // Marked for the catalogue; Translate it where it is shown.
-    const char* label;
-    // An empty text when the photo has no value for the row; nullptr for a composite's row.
-    TavSummaryValue (*value)(const TavSummarySource& source);
-    // The composite item (see MwgComposites) whose text the row shows, as the guidelines read it.
-    const char* composite = nullptr;
-};
-
-std::span<const TavSummaryRow> SummaryRows();
 
 struct TavSummaryItem {
     const char* key;
