@@ -20,7 +20,11 @@ void BindTranslations(std::string_view installedFolder)
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path built = program.parent_path() / "locale";
-    const std::string folder = !error && std::filesystem::is_directory(built, error) ? built.string() : std::string(installedFolder);
+    BindTranslationsTo(!error && std::filesystem::is_directory(built, error) ? built.string() : std::string(installedFolder));
+}
+
+void BindTranslationsTo(const std::string& folder)
+{
     bindtextdomain(kDomain, folder.c_str());
     bind_textdomain_codeset(kDomain, "UTF-8");
 }

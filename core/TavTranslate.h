@@ -16,6 +16,8 @@ constexpr const char* ToTranslate(const char* english) { return english; }
 // the program) before the installed ones, so that a program runs in its language before installing.
 // Texts come out in UTF-8 whatever the locale's character set.
 void BindTranslations(std::string_view installedFolder);
+// Makes Translate read the catalogues of folder, in UTF-8.
+void BindTranslationsTo(const std::string& folder);
 // The folder the catalogues are read from: LANG/LC_MESSAGES/tagrove.mo below it.
 std::string TranslationsFolder();
 

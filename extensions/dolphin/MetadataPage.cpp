@@ -53,15 +53,6 @@ protected:
     }
 };
 
-std::string MapLink(const PageFamily& family)
-{
-    for (const PageGroup& group : family.groups)
-        for (const PageRow& row : group.rows)
-            if (!row.link.empty())
-                return row.link;
-    return {};
-}
-
 QLabel* NewLineLabel(const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -140,7 +131,7 @@ MetadataPage::MetadataPage(QString imagePath, TagrovePrograms programs, QWidget*
         if (QDesktopServices::openUrl(QUrl(PageString(MapLink(m_model->Family())))))
             return;
         m_status->setText(PageString(
-            FillIn(TAVLib::Translate("The map could not be opened: %s"), {TAVLib::Translate("no program opens web addresses")})));
+            TAVLib::Substitute(TAVLib::Translate("The map could not be opened: %1"), {TAVLib::Translate("no program opens web addresses")})));
         m_status->show();
     });
     connect(m_edit, &QPushButton::clicked, this, &MetadataPage::StartEditor);
@@ -193,7 +184,7 @@ void MetadataPage::ShowFailure(const QString& reason)
     m_model->SetFamily({});
     for (QWidget* widget : std::initializer_list<QWidget*>{m_filter, m_families, m_tags, m_map, m_restriction})
         widget->hide();
-    m_status->setText(PageString(FillIn(TAVLib::Translate("The metadata of %s could not be read: %s"),
+    m_status->setText(PageString(TAVLib::Substitute(TAVLib::Translate("The metadata of %1 could not be read: %2"),
                                         {QFileInfo(m_imagePath).fileName().toStdString(), reason.toStdString()})));
     m_status->show();
 }
@@ -246,7 +237,7 @@ void MetadataPage::StartEditor()
 {
     QString error;
     if (!m_editor->Start(m_programs.desktop, {QStringLiteral("edit"), m_imagePath}, error)) {
-        m_status->setText(PageString(FillIn(TAVLib::Translate("The editor could not be started: %s"), {error.toStdString()})));
+        m_status->setText(PageString(TAVLib::Substitute(TAVLib::Translate("The editor could not be started: %1"), {error.toStdString()})));
         m_status->show();
         return;
     }

@@ -12,12 +12,12 @@ constexpr qint64 ErrorLimit = 64 * 1024;
 
 QString Filled(const char* pattern, const QString& argument)
 {
-    return PageString(FillIn(pattern, {argument.toStdString()}));
+    return PageString(TAVLib::Substitute(pattern, {argument.toStdString()}));
 }
 
 QString TooLarge()
 {
-    return Filled(TAVLib::Translate("its metadata is larger than %s MB"),
+    return Filled(TAVLib::Translate("its metadata is larger than %1 MB"),
                   QString::number(MetadataReader::OutputLimit >> 20));
 }
 
@@ -51,7 +51,7 @@ MetadataReader::MetadataReader(QString program, QObject* parent) : QObject(paren
     m_timer.setInterval(TimeLimitMs);
     connect(&m_timer, &QTimer::timeout, this,
             [this] {
-                Fail(Filled(TAVLib::Translate("reading timed out after %s seconds"), QString::number(TimeLimitMs / 1000)));
+                Fail(Filled(TAVLib::Translate("reading timed out after %1 seconds"), QString::number(TimeLimitMs / 1000)));
             });
 }
 
@@ -74,7 +74,7 @@ void MetadataReader::Read(const QString& imagePath)
             [this](int exitCode, QProcess::ExitStatus status) { Finish(exitCode, status == QProcess::CrashExit); });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            Fail(PageString(FillIn(TAVLib::Translate("%s could not be started (%s)"),
+            Fail(PageString(TAVLib::Substitute(TAVLib::Translate("%1 could not be started (%2)"),
                                    {m_program.toStdString(), m_process->errorString().toStdString()})));
     });
     m_timer.start();
@@ -94,7 +94,7 @@ void MetadataReader::Finish(int exitCode, bool crashed)
         emit Failed(PageText("the metadata tool crashed"));
     else if (exitCode != 0)
         emit Failed(m_errors.trimmed().isEmpty()
-                        ? Filled(TAVLib::Translate("the metadata tool ended with status %s"), QString::number(exitCode))
+                        ? Filled(TAVLib::Translate("the metadata tool ended with status %1"), QString::number(exitCode))
                         : ReasonFromErrors(m_errors, m_imagePath));
     else if (!ParseShowJson(std::string_view(m_output.constData(), static_cast<size_t>(m_output.size())), data, error))
         emit Failed(PageText("the metadata tool's output could not be understood"));

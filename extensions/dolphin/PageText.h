@@ -2,6 +2,7 @@
 // catalogue that the GTK pages use too.
 #pragma once
 
+#include "core/TavTextUtil.h"
 #include "core/TavTranslate.h"
 
 #include <QString>

@@ -285,15 +285,15 @@ std::string FailureReason(const ChildOutcome& outcome, const ChildLimits& limits
             return {};
         if (std::string line = FirstLine(outcome.errors); !line.empty())
             return line;
-        return FillIn(Translate("the reader ended with status %s"), {std::to_string(outcome.code)});
+        return TAVLib::Substitute(Translate("the reader ended with status %1"), {std::to_string(outcome.code)});
     case ChildOutcome::Status::Signaled:
-        return FillIn(Translate("the reader stopped on signal %s (%s)"), {std::to_string(outcome.code), g_strsignal(outcome.code)});
+        return TAVLib::Substitute(Translate("the reader stopped on signal %1 (%2)"), {std::to_string(outcome.code), g_strsignal(outcome.code)});
     case ChildOutcome::Status::TimedOut:
-        return FillIn(Translate("the reader gave no answer within %s seconds"), {SecondsText(limits.time)});
+        return TAVLib::Substitute(Translate("the reader gave no answer within %1 seconds"), {SecondsText(limits.time)});
     case ChildOutcome::Status::TooMuchOutput:
-        return FillIn(Translate("the reader's answer is larger than %s MB"), {std::to_string(limits.outputBytes >> 20)});
+        return TAVLib::Substitute(Translate("the reader's answer is larger than %1 MB"), {std::to_string(limits.outputBytes >> 20)});
     case ChildOutcome::Status::NotStarted:
-        return FillIn(Translate("the reader could not be started: %s"), {outcome.errors});
+        return TAVLib::Substitute(Translate("the reader could not be started: %1"), {outcome.errors});
     }
     return {};
 }

@@ -29,7 +29,7 @@ std::string DisplayName(const std::string& path)
 
 std::string ReadFailureText(const std::string& path, const std::string& reason)
 {
-    return FillIn(TAVLib::Translate("The metadata of %s could not be read: %s"), {DisplayName(path), reason});
+    return TAVLib::Substitute(TAVLib::Translate("The metadata of %1 could not be read: %2"), {DisplayName(path), reason});
 }
 
 std::shared_ptr<ChildRun> ReadMetadata(const std::string& path, std::function<void(const MetadataReading&)> done,
@@ -40,7 +40,7 @@ std::shared_ptr<ChildRun> ReadMetadata(const std::string& path, std::function<vo
                           MetadataReading reading;
                           std::string reason = FailureReason(outcome, limits);
                           if (reason.empty() && !ParseShowJson(outcome.output, reading.data, reason))
-                              reason = FillIn(TAVLib::Translate("the reader's answer cannot be understood (%s)"), {reason});
+                              reason = TAVLib::Substitute(TAVLib::Translate("the reader's answer cannot be understood (%1)"), {reason});
                           if (!reason.empty())
                               reading.failure = ReadFailureText(path, WithoutToolAndPath(reason, path));
                           done(reading);

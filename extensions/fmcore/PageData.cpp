@@ -158,6 +158,15 @@ bool ParseShowJson(std::string_view json, PageData& data, std::string& error)
     return ReadTags(*tags, data, error) && (!summary || ReadSummary(*summary, data, error));
 }
 
+std::string MapLink(const PageFamily& family)
+{
+    for (const PageGroup& group : family.groups)
+        for (const PageRow& row : group.rows)
+            if (!row.link.empty())
+                return row.link;
+    return {};
+}
+
 std::string FullPath(const PageGroup& group, size_t row)
 {
     std::vector<const std::string*> parts;

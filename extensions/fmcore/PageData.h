@@ -38,5 +38,8 @@ struct PageData {
 // tool of an earlier release does not print are left empty (a tag's label is then its name).
 bool ParseShowJson(std::string_view json, PageData& data, std::string& error);
 
+// The map's address among the family's rows (the summary's Location), or an empty text.
+std::string MapLink(const PageFamily& family);
+
 // The row's tag path from the family on, its parents' paths included.
 std::string FullPath(const PageGroup& group, size_t row);

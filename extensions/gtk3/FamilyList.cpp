@@ -202,7 +202,7 @@ gboolean OnActivateLink(GtkLinkButton* button, gpointer data)
     GError* error = nullptr;
     if (!gtk_show_uri_on_window(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, gtk_link_button_get_uri(button),
                                 gtk_get_current_event_time(), &error)) {
-        ListOf(data).failed(FillIn(Translate("The map could not be opened: %s"), {error->message}));
+        ListOf(data).failed(TAVLib::Substitute(Translate("The map could not be opened: %1"), {error->message}));
         g_error_free(error);
     }
     return TRUE;
@@ -310,11 +310,7 @@ void ShowFamilyRows(GtkWidget* box, PageFamily rows)
     // the rest.
     g_object_set(list.name, "width-chars", std::min(LongestLabel(GTK_WIDGET(list.tree), list.shown) + 1, NameWidth),
                  nullptr);
-    std::string link;
-    for (const PageGroup& group : list.shown.groups)
-        for (const PageRow& row : group.rows)
-            if (!row.link.empty())
-                link = row.link;
+    const std::string link = MapLink(list.shown);
     gtk_link_button_set_uri(GTK_LINK_BUTTON(list.map), link.c_str());
     gtk_widget_set_visible(list.map, !link.empty());
 }

@@ -120,14 +120,8 @@ TEST(PageRows, ItemsNestedDeeperThanATreeTakesHangOnTheDeepestLevelShown)
     EXPECT_EQ(parents[5], 4);
 }
 
-TEST(PageTexts, PlaceholdersAreFilledInOrderOrByNumber)
+TEST(PageTexts, TheReadOnlyLineAndTheTabsAreWordedForPeople)
 {
-    EXPECT_EQ(FillIn("The metadata of %s could not be read: %s", {"a.jpg", "damaged"}),
-              "The metadata of a.jpg could not be read: damaged");
-    EXPECT_EQ(FillIn("%2$s: %1$s", {"value", "name"}), "name: value");
-    EXPECT_EQ(FillIn("100%% of %s", {"it"}), "100% of it");
-    EXPECT_EQ(FillIn("%s and %s", {"one"}), "one and ");
-    EXPECT_EQ(FillIn("50% off, %d left %", {}), "50% off, %d left %");
     EXPECT_EQ(ReadOnlyText("photo.cr3", "the engine cannot write CR3 files"),
               "The metadata of photo.cr3 can be read but not edited: the engine cannot write CR3 files");
     EXPECT_EQ(FamilyTabTitle(SummaryFamily), "Summary");
