@@ -154,11 +154,7 @@ void MetadataPage::Reload()
 
 void MetadataPage::ShowData(const PageData& data)
 {
-    // After an edit the family shown stays; a new page opens on the one last chosen.
-    const int current = m_families->currentIndex();
-    const std::string shown = current >= 0 && static_cast<size_t>(current) < m_data.families.size()
-                                  ? m_data.families[static_cast<size_t>(current)].title
-                                  : RememberedFamily(SettingsFilePath());
+    const size_t select = FamilyAfterReading(m_data, m_families->currentIndex(), data);
     m_data = data;
     {
         const QSignalBlocker blocker(m_families);
@@ -166,7 +162,7 @@ void MetadataPage::ShowData(const PageData& data)
             m_families->removeTab(0);
         for (const PageFamily& family : m_data.families)
             m_families->addTab(PageString(FamilyTabTitle(family.title)));
-        m_families->setCurrentIndex(static_cast<int>(OpeningFamily(m_data, shown)));
+        m_families->setCurrentIndex(static_cast<int>(select));
     }
     m_status->hide();
     const bool readOnly = !m_data.writeRestriction.empty();

@@ -51,9 +51,8 @@ void AddRow(std::vector<FlatItem>& items, const PageRow& row, FlatMarkup markup)
 std::vector<FlatItem> FlatItems(const PageData& data, std::string_view fileName, FlatMarkup markup)
 {
     std::vector<FlatItem> items;
-    const auto text = [markup](std::string plain) { return markup == FlatMarkup::Pango ? EscapedMarkup(plain) : plain; };
     if (!data.writeRestriction.empty())
-        items.push_back({"", text(ReadOnlyText(fileName, data.writeRestriction))});
+        items.push_back({"", ItemText(ReadOnlyText(fileName, data.writeRestriction), markup)});
     for (const PageFamily& family : data.families)
         for (const PageGroup& group : family.groups) {
             items.push_back({"", Heading(family, group, markup)});
@@ -80,4 +79,9 @@ std::string EscapedMarkup(std::string_view text)
         }
     }
     return escaped;
+}
+
+std::string ItemText(std::string_view plain, FlatMarkup markup)
+{
+    return markup == FlatMarkup::Pango ? EscapedMarkup(plain) : std::string(plain);
 }

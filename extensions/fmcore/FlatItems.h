@@ -22,3 +22,5 @@ std::vector<FlatItem> FlatItems(const PageData& data, std::string_view fileName,
 
 // The text with the characters that Pango markup gives a meaning escaped.
 std::string EscapedMarkup(std::string_view text);
+// A plain text as an item of that markup shows it.
+std::string ItemText(std::string_view plain, FlatMarkup markup);

@@ -218,3 +218,9 @@ size_t OpeningFamily(const PageData& data, std::string_view remembered)
         opening = titled(SummaryFamily);
     return opening == data.families.end() ? 0 : static_cast<size_t>(opening - data.families.begin());
 }
+
+size_t FamilyAfterReading(const PageData& old, int shown, const PageData& data)
+{
+    const bool showing = shown >= 0 && static_cast<size_t>(shown) < old.families.size();
+    return OpeningFamily(data, showing ? old.families[static_cast<size_t>(shown)].title : RememberedFamily(SettingsFilePath()));
+}

@@ -24,3 +24,6 @@ bool RememberFamily(const std::string& path, std::string_view family, std::strin
 // The index of the family a page opens on: the remembered one where the image has it, else the
 // summary, else the first.
 size_t OpeningFamily(const PageData& data, std::string_view remembered);
+// The index of the family a page shows once it has read data: after an edit the one it showed
+// (shown, an index into the families of old) stays; a new page opens on the one last chosen.
+size_t FamilyAfterReading(const PageData& old, int shown, const PageData& data);

@@ -51,19 +51,10 @@ void UpdateEditButton(PageState& state)
     gtk_widget_set_sensitive(state.editButton, read && !state.editing && state.data.writeRestriction.empty());
 }
 
-// After an edit the family shown stays; a new page opens on the one last chosen.
-size_t FamilyToSelect(const PageState& state, const std::string& shown)
-{
-    return OpeningFamily(state.data, shown.empty() ? RememberedFamily(SettingsFilePath()) : shown);
-}
-
 void ShowData(PageState& state, PageData data)
 {
     GtkNotebook* families = GTK_NOTEBOOK(state.families);
-    const int current = gtk_notebook_get_current_page(families);
-    const std::string shown = current >= 0 && size_t(current) < state.data.families.size()
-                                  ? state.data.families[size_t(current)].title
-                                  : std::string();
+    const size_t select = FamilyAfterReading(state.data, gtk_notebook_get_current_page(families), data);
     state.choosing = true;
     while (gtk_notebook_get_n_pages(families) > 0)
         gtk_notebook_remove_page(families, -1);
@@ -76,7 +67,7 @@ void ShowData(PageState& state, PageData data)
         state.lists.push_back(list);
     }
     ShowFiltered(state);
-    gtk_notebook_set_current_page(families, int(FamilyToSelect(state, shown)));
+    gtk_notebook_set_current_page(families, int(select));
     state.choosing = false;
 
     const bool readOnly = !state.data.writeRestriction.empty();

@@ -36,8 +36,6 @@ constexpr FlatMarkup ItemMarkup = FlatMarkup::Pango;
 constexpr FlatMarkup ItemMarkup = FlatMarkup::Plain;
 #endif
 
-std::string ItemText(const std::string& plain) { return ItemMarkup == FlatMarkup::Pango ? EscapedMarkup(plain) : plain; }
-
 std::vector<std::string> SelectedPaths(GList* files) { return LocalPaths(files, nautilus_file_info_get_location); }
 
 GList* GetFileItems(NautilusMenuProvider*, GList* files)
@@ -60,7 +58,7 @@ void Fill(GListStore* items, const std::string& path, const MetadataReading& rea
     if (reading.failure.empty())
         flat = FlatItems(reading.data, DisplayName(path), ItemMarkup);
     else
-        flat.push_back({ItemText(TAVLib::Translate("Metadata")), ItemText(reading.failure)});
+        flat.push_back({ItemText(TAVLib::Translate("Metadata"), ItemMarkup), ItemText(reading.failure, ItemMarkup)});
     std::vector<gpointer> added;
     for (const FlatItem& item : flat)
         added.push_back(nautilus_properties_item_new(item.name.c_str(), item.value.c_str()));
@@ -75,7 +73,7 @@ GList* GetModels(NautilusPropertiesModelProvider*, GList* files)
     if (!PageApplies(paths))
         return nullptr;
     GListStore* items = g_list_store_new(NAUTILUS_TYPE_PROPERTIES_ITEM);
-    Add(items, ItemText(TAVLib::Translate("Metadata")), ItemText(TAVLib::Translate("Reading metadata\u2026")));
+    Add(items, ItemText(TAVLib::Translate("Metadata"), ItemMarkup), ItemText(TAVLib::Translate("Reading metadata\u2026"), ItemMarkup));
     // The reading belongs to the list: when the dialog drops the list, the child is stopped.
     auto* reading = new std::shared_ptr<ChildRun>(ReadMetadata(
         paths.front(), [items, path = paths.front()](const MetadataReading& result) { Fill(items, path, result); }));
